@@ -1,0 +1,147 @@
+// Tests of the CSV export: quoting, the rows and their cells, filters, progress, and the file.
+#include "common/qstringprint.h"
+#include "common/treebuilder.h"
+#include "output/csvexport.h"
+
+#include "listfile/codepage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using kx::out::ExportResult;
+using kxtest::TreeBuilder;
+
+namespace {
+
+std::string csvOf(const kx::Entry* root, const kx::EntryFilter& filter = {}) {
+    kx::StringSink sink;
+    EXPECT_TRUE(kx::out::writeCsvLines(root, filter, sink, {}));
+    return sink.data();
+}
+
+const std::string kHeader = "path,kind,size,created,changed,attributes,mark,comment\r\n";
+
+} // namespace
+
+TEST(CsvCells, QuotedOnlyWhenTheyMustBe) {
+    const struct {
+        const char* text;
+        const char* cell;
+    } cases[] = {
+        {"", ""},
+        {"plain text", "plain text"},
+        {" spaces kept ", " spaces kept "},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"\"", "\"\"\"\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {"lf\nonly", "\"lf\nonly\""},
+        {"cr\ronly", "\"cr\ronly\""},
+        {"tab\tand;semicolon", "tab\tand;semicolon"},
+        {"back\\slash", "back\\slash"},
+    };
+    for (const auto& c : cases) {
+        std::string line = "x,";
+        kx::out::appendCsvCell(line, c.text);
+        EXPECT_EQ(line, std::string("x,") + c.cell) << c.text;
+    }
+}
+
+// Every cell of a row: paths below the root, kinds, sizes in bytes, dates, attribute letters,
+// stored marks, comments; texts converted from the code page to UTF-8 and quoted as needed.
+TEST(CsvLines, RowsInListOrderWithEveryCell) {
+    TreeBuilder t{"C:\\disk\\"}; // the root is never a row
+    kx::Entry* photos = t.folder(t.root(), "\xD4\xEE\xF2\xEE").comment("trip, 2023"); // "Фото"
+    t.file(photos, "b.jpg", 2048).mark(1).attributes(kx::archive | kx::readOnly);
+    t.folder(photos, "Empty").dates("", "");
+    t.file(t.root(), "a \"quoted\".txt", 1).mark(7).comment("line 1\r\nline 2");
+    t.file(t.root(), "broken.bin", 123456789012ULL).attributes(kx::damaged).crossedOut(1);
+    t.add(t.root(), "odd", '\0');
+    t.add(t.root(), "comma", ',').attributes(0xFF);
+    EXPECT_EQ(csvOf(t.root()),
+              kHeader + "Фото,D,0,01.02.2003 04:05:06,07.08.2009 10:11:12,,0,\"trip, 2023\"\r\n"
+                        "Фото\\b.jpg,F,2048,01.02.2003 04:05:06,07.08.2009 10:11:12,RA,1,\r\n"
+                        "Фото\\Empty,D,0,,,,0,\r\n"
+                        "\"a \"\"quoted\"\".txt\",F,1,01.02.2003 04:05:06,07.08.2009 10:11:12,,7,"
+                        "\"line 1\r\nline 2\"\r\n"
+                        "broken.bin,F,123456789012,01.02.2003 04:05:06,07.08.2009 10:11:12,E,0,"
+                        "\r\n"
+                        "odd,,0,01.02.2003 04:05:06,07.08.2009 10:11:12,,0,\r\n"
+                        "comma,\",\",0,01.02.2003 04:05:06,07.08.2009 10:11:12,RHSVATCE,0,\r\n");
+    // Texts are converted, not copied: the 8-bit "Фото" is two UTF-8 bytes a letter.
+    EXPECT_EQ(csvOf(t.root()).find("\xD4\xEE"), std::string::npos);
+
+    TreeBuilder empty;
+    EXPECT_EQ(csvOf(empty.root()), kHeader);
+    EXPECT_EQ(csvOf(nullptr), kHeader);
+}
+
+// Filters pick rows without changing their order or their paths; an empty mask puts no
+// condition on names.
+TEST(CsvLines, FiltersPickTheRows) {
+    TreeBuilder t;
+    kx::Entry* sub = t.folder(t.root(), "Sub").mark(1);
+    t.file(sub, "keep.txt", 10).mark(1);
+    t.file(sub, "other.txt", 2000).comment("Keep me");
+    t.file(t.root(), "top.txt", 500).attributes(kx::damaged);
+    auto paths = [&t](const kx::EntryFilter& f) {
+        std::string names;
+        const std::string csv = csvOf(t.root(), f).substr(kHeader.size());
+        for (std::size_t at = 0; at < csv.size(); at = csv.find("\r\n", at) + 2)
+            names += csv.substr(at, csv.find(',', at) - at) + ";";
+        return names;
+    };
+    kx::EntryFilter f;
+    EXPECT_EQ(paths(f), "Sub;Sub\\keep.txt;Sub\\other.txt;top.txt;");
+    f.mark = 1;
+    EXPECT_EQ(paths(f), "Sub;Sub\\keep.txt;");
+    f = {};
+    f.mask = "KEEP";
+    EXPECT_EQ(paths(f), "Sub\\keep.txt;");
+    f.inComments = true;
+    EXPECT_EQ(paths(f), "Sub\\keep.txt;Sub\\other.txt;");
+    f = {};
+    f.minSize = 100;
+    EXPECT_EQ(paths(f), "Sub\\other.txt;top.txt;");
+    f.damagedOnly = true;
+    EXPECT_EQ(paths(f), "top.txt;");
+}
+
+TEST(CsvLines, StepsOncePerEntryAndStopsAtAbort) {
+    TreeBuilder t;
+    t.file(t.root(), "a.txt");
+    t.file(t.folder(t.root(), "Sub"), "x.txt");
+    int steps = 0;
+    std::atomic<bool> abort{false};
+    kx::WriteProgress progress{[&] { ++steps; }, &abort};
+    kx::EntryFilter nothing;
+    nothing.mark = 9; // no row passes, every Entry is still a step
+    kx::StringSink all;
+    EXPECT_TRUE(kx::out::writeCsvLines(t.root(), nothing, all, progress));
+    EXPECT_EQ(steps, 3);
+
+    steps = 0;
+    progress.step = [&] { abort = ++steps == 2; }; // set while stepping for Sub
+    kx::StringSink part;
+    EXPECT_FALSE(kx::out::writeCsvLines(t.root(), {}, part, progress));
+    EXPECT_EQ(part.data(), kHeader + "a.txt,F,0,01.02.2003 04:05:06,07.08.2009 10:11:12,,0,\r\n");
+}
+
+// The file is written with the text export's refusals: the same code decides for both.
+TEST(CsvFile, WritesTheLinesAndRefusesTheListItself) {
+    TreeBuilder t;
+    t.file(t.root(), "a,b.txt", 3);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.csv");
+    EXPECT_EQ(kx::out::exportCsvToFile(t.root(), {}, out, {}), ExportResult::Done);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), csvOf(t.root()));
+    f.close();
+
+    const QString link = dir.filePath("link.csv");
+    ASSERT_TRUE(QFile::link(out, link));
+    EXPECT_EQ(kx::out::exportCsvToFile(t.root(), {}, link, {}, out), ExportResult::IsTheList);
+    EXPECT_EQ(kx::out::exportCsvToFile(t.root(), {}, dir.path(), {}), ExportResult::NotRegularFile);
+}
