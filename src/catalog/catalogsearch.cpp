@@ -1,0 +1,329 @@
+// The catalogue's search: the rows that pass a filter in every list, streamed from the name index
+// in the search order with bounded memory.
+//
+// A list's search order is its walk order with the folders-to-front pass of foldersfirst.h:
+// counting only files and folders, the first k places (k = the folders found) take the folders in
+// walk order; a file found after those places keeps its place; the files found among them move,
+// one by one, to the places that the later folders leave, each passing through the places of the
+// folders it meets on its way (entry.cpp's exchange). So each list is read twice: once for the
+// places of its folders, once to give the rows in order, with a queue holding the ords of the
+// files on their way. Both are ords only: four bytes per found folder and per moving file.
+#include "catalog/nameindex.h"
+
+#include "query/belowroot.h"
+#include "query/filter.h"
+#include "query/storeddate.h"
+#include "query/upcase.h"
+
+#include <deque>
+#include <unistd.h>
+
+namespace kx::catalog {
+
+namespace {
+
+constexpr std::uint64_t kTextMark = std::uint64_t(1) << 47;
+
+// The found ords of one list in walk order: every ord, or the trigram candidates, through the
+// filter's own test.
+class Hits {
+public:
+    Hits(const NameIndex& index, const IndexedList& list, const EntryTest& test,
+         const std::vector<std::uint32_t>* candidates)
+        : m_index(index), m_list(list), m_test(test), m_candidates(candidates),
+          m_names(index, list), m_rows(index, list),
+          m_comments(index, list.comments, list.commentsLength) {}
+
+    // The next found ord and its kind; false at the end.
+    bool next(std::uint32_t& ord, char& kind) {
+        const EntryFilter& f = m_test.filter();
+        const bool conditions = f.hasConditions();
+        while (advance(ord)) {
+            IndexRow row;
+            if (conditions) {
+                row = m_rows.at(ord);
+                const bool held =
+                    m_test.conditionsHold(row.kind, row.attributes, row.mark, row.comment != 0,
+                                          [&row] { return decodeExtended(row.size); });
+                if (!held) continue;
+            }
+            const std::string_view name = m_names.at(ord);
+            if (!m_test.maskMatches(name, true, [&] { return commentOf(ord); })) continue;
+            kind = conditions ? row.kind : m_rows.at(ord).kind;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool advance(std::uint32_t& ord) {
+        if (m_candidates) {
+            // The root is never a result.
+            while (m_at < m_candidates->size() && (*m_candidates)[m_at] == 0)
+                ++m_at;
+            if (m_at == m_candidates->size()) return false;
+            ord = (*m_candidates)[m_at++];
+            return true;
+        }
+        if (++m_ord >= m_list.entries) return false;
+        ord = m_ord;
+        return true;
+    }
+    // The comment of `ord`, read in walk order alongside the names: empty when none.
+    std::string_view commentOf(std::uint32_t ord) {
+        while (m_commentOrd < ord || m_commentOrd == kNone) {
+            if (!m_comments.nextU32(m_commentOrd)) {
+                m_commentOrd = kEnd;
+                break;
+            }
+            if (!m_comments.nextText(m_comment)) damagedIndex("a comment without text");
+        }
+        return m_commentOrd == ord ? m_comment : std::string_view();
+    }
+
+    static constexpr std::uint32_t kNone = 0xFFFFFFFE, kEnd = 0xFFFFFFFF;
+    const NameIndex& m_index;
+    const IndexedList& m_list;
+    const EntryTest& m_test;
+    const std::vector<std::uint32_t>* m_candidates;
+    NameCursor m_names;
+    RowCursor m_rows;
+    SectionReader m_comments;
+    std::uint32_t m_commentOrd = kNone;
+    std::string_view m_comment;
+    std::size_t m_at = 0;
+    std::uint32_t m_ord = 0;
+};
+
+// The rows of one list as StoredRow, by ord: its own cursors, the path of the last parent kept.
+class RowMaker {
+public:
+    RowMaker(const NameIndex& index, const IndexedList& list)
+        : m_index(index), m_list(list), m_names(index, list), m_rows(index, list) {}
+
+    const StoredRow& make(std::uint32_t ord) {
+        const IndexRow r = m_rows.at(ord);
+        if (r.parent >= ord) damagedIndex("a parent after its child");
+        m_row.ord = ord;
+        m_row.kind = r.kind;
+        m_row.attributes = r.attributes;
+        m_row.mark = r.mark;
+        m_row.crossedOut = r.crossedOut;
+        std::memcpy(m_size, r.size, sizeof m_size);
+        m_row.size = m_size;
+        m_created = dateText(r.created);
+        m_changed = dateText(r.changed);
+        m_comment = r.comment ? textAt(m_index, m_list.comments, m_list.commentsLength,
+                                       std::uint64_t(r.comment) - 1)
+                              : std::string();
+        const std::string_view name = m_names.at(ord);
+        if (r.parent == 0) {
+            m_caption.assign(name);
+        } else {
+            if (r.parent != m_parent) {
+                const IndexRow p = m_rows.at(r.parent);
+                if (!p.path) damagedIndex("a folder without its path");
+                m_parentPath = textAt(m_index, m_list.texts, m_list.textsLength, p.path - 1);
+                m_parent = r.parent;
+            }
+            m_caption = childPath(m_parentPath, false, name, PathJoin::caption);
+        }
+        m_row.name = m_caption;
+        m_row.name.remove_prefix(m_caption.size() - name.size());
+        m_row.caption = m_caption;
+        m_row.created = m_created;
+        m_row.changed = m_changed;
+        m_row.comment = m_comment;
+        return m_row;
+    }
+
+private:
+    std::string dateText(std::uint64_t v) const {
+        if (v == 0) return {};
+        if (v < kTextMark) return packedDateText(std::int64_t(v - 1));
+        return textAt(m_index, m_list.texts, m_list.textsLength, v - kTextMark);
+    }
+
+    const NameIndex& m_index;
+    const IndexedList& m_list;
+    NameCursor m_names;
+    RowCursor m_rows;
+    std::uint32_t m_parent = 0;
+    std::string m_parentPath, m_caption, m_created, m_changed, m_comment;
+    std::uint8_t m_size[10] = {};
+    StoredRow m_row;
+};
+
+bool isFileOrFolder(char kind) {
+    return kind == kFile || kind == kFolder;
+}
+
+// One list's rows in its search order (see the top of the file); false when `emit` stopped.
+template <class Emit>
+bool searchList(const NameIndex& index, const IndexedList& list, const EntryTest& test,
+                const std::vector<std::uint32_t>* candidates, const Emit& emit) {
+    std::vector<std::uint32_t> folders;
+    {
+        Hits first(index, list, test, candidates);
+        std::uint32_t ord = 0;
+        char kind = 0;
+        while (first.next(ord, kind))
+            if (kind == kFolder) folders.push_back(ord);
+    }
+    Hits hits(index, list, test, candidates);
+    RowMaker walk(index, list), folderRows(index, list), movedRows(index, list);
+    std::deque<std::uint32_t> moving;
+    std::size_t place = 0, nextFolder = 0;
+    bool fileMet = false;
+    std::uint32_t ord = 0;
+    char kind = 0;
+    while (hits.next(ord, kind)) {
+        if (!isFileOrFolder(kind)) {
+            if (!emit(walk.make(ord))) return false;
+            continue;
+        }
+        if (place++ < folders.size()) {
+            if (!emit(folderRows.make(folders[nextFolder++]))) return false;
+            // The Entry found here moves on: a file starts its way, a folder's place takes the
+            // first file on its way and sends it further.
+            if (kind == kFile) {
+                fileMet = true;
+                moving.push_back(ord);
+            } else if (fileMet) {
+                moving.push_back(moving.front());
+                moving.pop_front();
+            }
+        } else if (kind == kFile) {
+            if (!emit(walk.make(ord))) return false;
+        } else {
+            if (moving.empty()) damagedIndex("a folder out of its place");
+            if (!emit(movedRows.make(moving.front()))) return false;
+            moving.pop_front();
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void Catalog::prepareSearch() const {
+    const ReadTransaction reading(m_db);
+    const std::int64_t generation = generationOf(m_db);
+    const std::string path = nameIndexPath(m_path);
+    if (!NameIndex::open(path, generation)) buildNameIndex(m_db, generation, path);
+}
+
+void Catalog::findStored(const EntryFilter& filter, const FoundStoredRow& row) const {
+    // Without conditions an empty mask finds nothing, as in the search of one list.
+    if (!filter.hasConditions() && filter.testedMask().empty()) return;
+    const ReadTransaction reading(m_db);
+    const std::vector<ListRecord> all = lists();
+    const std::int64_t generation = generationOf(m_db);
+    const std::string path = nameIndexPath(m_path);
+    const auto matches = [&all](const NameIndex& index) {
+        if (index.lists().size() != all.size()) return false;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (index.lists()[i].id != all[i].id || index.lists()[i].entries != all[i].entries)
+                return false;
+        return true;
+    };
+    bool given = false;
+    const FoundStoredRow counted = [&](const ListRecord& list, const StoredRow& r) {
+        given = true;
+        return row(list, r);
+    };
+    for (int attempt = 0;; ++attempt) {
+        std::unique_ptr<NameIndex> index = NameIndex::open(path, generation);
+        if (!index || !matches(*index)) {
+            index.reset();
+            buildNameIndex(m_db, generation, path);
+            index = NameIndex::open(path, generation);
+            if (!index || !matches(*index)) damagedIndex("made but not readable");
+        }
+        try {
+            searchIndex(*index, all, filter, counted);
+            return;
+        } catch (const Error& e) {
+            // A damaged index is made again; the search starts over unless it gave rows.
+            if (e.code() != ErrorCode::catalogueDamaged) throw;
+            ::unlink(path.c_str());
+            if (given || attempt > 0) throw;
+        }
+    }
+}
+
+void Catalog::searchIndex(const NameIndex& index, const std::vector<ListRecord>& all,
+                          const EntryFilter& filter, const FoundStoredRow& row) const {
+    // A mask of three bytes or more narrows each list to the names that hold all its trigrams.
+    const std::string upper = upperCased(filter.testedMask());
+    const bool indexed = upper.size() >= 3 && !filter.inComments && !filter.glob;
+    std::vector<Gram> grams;
+    if (indexed) gramsOf(upper, grams);
+    const EntryTest test(filter);
+
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        std::vector<std::uint32_t> candidates;
+        if (indexed) {
+            bool first = true;
+            for (Gram g : grams) {
+                Stmt& s = m_st->gram;
+                s.bind(1, all[i].id).bind(2, g);
+                std::vector<std::uint32_t> ords;
+                if (s.step()) ords = decodeOrds(s.blob(0));
+                s.reset();
+                candidates = first ? std::move(ords) : intersect(candidates, ords);
+                first = false;
+                if (candidates.empty()) break;
+            }
+            if (candidates.empty()) continue;
+        }
+        const bool goesOn =
+            searchList(index, index.lists()[i], test, indexed ? &candidates : nullptr,
+                       [&](const StoredRow& r) { return row(all[i], r); });
+        if (!goesOn) return;
+    }
+}
+
+void Catalog::find(const EntryFilter& filter, const FoundRow& row) const {
+    // Each row becomes an Entry of a small tree of its own (the list's root, then the row as
+    // its child), so that callers read it exactly as they read the list; the tree is made anew
+    // now and then, so that it never holds more than a few thousand rows.
+    constexpr std::size_t kRowsPerTree = 4096;
+    std::unique_ptr<EntryTree> tree;
+    Entry* root = nullptr;
+    std::size_t held = 0;
+    std::int64_t treeList = 0;
+    std::uint8_t record[kRecordSize];
+    findStored(filter, [&](const ListRecord& list, const StoredRow& r) {
+        if (!tree || held == kRowsPerTree || treeList != list.id) {
+            tree = std::make_unique<EntryTree>();
+            std::memset(record, 0, kRecordSize);
+            std::memcpy(record, list.rootName.data(),
+                        std::min<std::size_t>(list.rootName.size(), rec::nameSize));
+            record[rec::kind] = std::uint8_t(kFolder);
+            root = tree->add(nullptr, record);
+            held = 0;
+            treeList = list.id;
+        }
+        std::memset(record, 0, kRecordSize);
+        const auto put = [&record](std::size_t offset, std::size_t room, std::string_view text) {
+            if (!text.empty())
+                std::memcpy(record + offset, text.data(), std::min(text.size(), room));
+        };
+        put(rec::name, rec::nameSize, r.name);
+        record[rec::kind] = std::uint8_t(r.kind);
+        record[rec::attributes] = r.attributes;
+        std::memcpy(record + rec::size, r.size, rec::sizeSize);
+        put(rec::created, rec::createdSize, r.created);
+        put(rec::changed, rec::changedSize, r.changed);
+        record[rec::mark] = r.mark;
+        record[rec::crossedOut] = r.crossedOut;
+        put(rec::comment, rec::commentSize, r.comment);
+        writeI32(record, rec::lastChild, -1);
+        const Entry* e = tree->add(root, record);
+        ++held;
+        return row(list, *e, std::string(r.caption), r.ord);
+    });
+}
+
+} // namespace kx::catalog
