@@ -253,14 +253,7 @@ const Handler findCommand = {
         const kx::SearchResults results = kx::searchFiltered(doc->root(), filter);
         const std::size_t rows =
             std::size_t(std::min<std::uint64_t>(results.entries.size(), limit));
-        if (line.has("paths")) {
-            for (std::size_t i = 0; i < rows; ++i)
-                std::cout << escaped(kx::wholePath(results.entries[i])) << '\n';
-            return 0;
-        }
-        RowWriter out;
-        for (std::size_t i = 0; i < rows; ++i)
-            out.pathRow(results.entries[i], false);
+        printPathRows(results.entries, rows, false, line.has("paths"));
         return 0;
     },
 };

@@ -5,6 +5,7 @@
 #include "listfile/exactname.h"
 #include "listfile/io/error.h"
 #include "query/rowformat.h"
+#include "support/orderedtext.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <optional>
 
 namespace kxtool {
 
@@ -130,6 +132,41 @@ const std::array<AnsiCell, 256>& ansiCells() {
     return cells;
 }
 
+// Bytes whose cell is the byte itself: printable ASCII other than "\\".
+const std::array<bool, 256>& plainBytes() {
+    static const std::array<bool, 256> plain = [] {
+        std::array<bool, 256> t{};
+        for (int b = 0x20; b < 0x7F; ++b)
+            t[std::size_t(b)] = b != '\\';
+        return t;
+    }();
+    return plain;
+}
+
+// A text in the code page as its cell (ansiCell), appended.
+void appendAnsiCells(std::string& out, std::string_view text) {
+    const auto& cells = ansiCells();
+    const auto& plain = plainBytes();
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t run = i;
+        while (run < text.size() && plain[static_cast<unsigned char>(text[run])])
+            ++run;
+        out.append(text.data() + i, run - i);
+        if (run == text.size()) return;
+        // The rest a cell at a time, each copied in one store.
+        const std::size_t start = out.size();
+        out.resize(start + (text.size() - run) * sizeof(AnsiCell));
+        char* at = out.data() + start;
+        for (; run < text.size(); ++run) {
+            const AnsiCell& cell = cells[static_cast<unsigned char>(text[run])];
+            std::memcpy(at, cell.bytes, sizeof cell.bytes);
+            at += cell.length;
+        }
+        out.resize(std::size_t(at - out.data()));
+        return;
+    }
+}
+
 const std::array<std::string, 256>& attributeCells() {
     static const std::array<std::string, 256> cells = [] {
         std::array<std::string, 256> t;
@@ -144,29 +181,43 @@ constexpr std::size_t kFlushAt = 1 << 20;
 
 } // namespace
 
-RowWriter::RowWriter() = default;
+namespace {
+
+// A name as shown, escaped: the links of a row's path.
+void appendEscapedName(std::string& out, const kx::Entry* e) {
+    if (const auto exact = e->exactName())
+        appendEscaped(out, *exact);
+    else
+        appendAnsiCells(out, e->name());
+}
+
+} // namespace
+
+RowWriter::RowWriter()
+    : m_paths(kx::PathRun::Between::everyTwo, "\\\\", appendEscapedName), m_out(m_own),
+      m_writes(true) {}
+
+RowWriter::RowWriter(std::string& into)
+    : m_paths(kx::PathRun::Between::everyTwo, "\\\\", appendEscapedName), m_out(into),
+      m_writes(false) {}
 
 RowWriter::~RowWriter() {
     flush();
 }
 
 void RowWriter::flush() {
+    if (!m_writes) return;
     std::cout.write(m_out.data(), std::streamsize(m_out.size()));
     std::cout.flush();
     m_out.clear();
 }
 
+void RowWriter::rowDone() {
+    if (m_writes && m_out.size() >= kFlushAt) flush();
+}
+
 void RowWriter::ansi(std::string_view text) {
-    const auto& cells = ansiCells();
-    const std::size_t start = m_out.size();
-    m_out.resize(start + text.size() * sizeof(AnsiCell));
-    char* at = m_out.data() + start;
-    for (char c : text) {
-        const AnsiCell& cell = cells[static_cast<unsigned char>(c)];
-        std::memcpy(at, cell.bytes, sizeof cell.bytes);
-        at += cell.length;
-    }
-    m_out.resize(std::size_t(at - m_out.data()));
+    appendAnsiCells(m_out, text);
 }
 
 void RowWriter::ansiOrDashes(std::string_view text) {
@@ -182,6 +233,10 @@ void RowWriter::size(const std::uint8_t* tenBytes) {
         m_out += kx::sizeCell(kx::decodeExtended(tenBytes));
         return;
     }
+    wholeSize(whole);
+}
+
+void RowWriter::wholeSize(std::uint64_t whole) {
     // Kilobytes rounded halves-to-even, at least 1 when not zero (rowformat.h's sizeCell).
     std::uint64_t kb = whole >> 10;
     const std::uint64_t rest = whole & 1023;
@@ -209,7 +264,7 @@ void RowWriter::row(std::string_view lead, const RowCells& c) {
     m_out += '\t';
     ansiOrDashes(c.comment);
     m_out += '\n';
-    if (m_out.size() >= kFlushAt) flush();
+    rowDone();
 }
 
 void RowWriter::row(const kx::Entry* e, std::string_view caption, bool marks) {
@@ -217,52 +272,77 @@ void RowWriter::row(const kx::Entry* e, std::string_view caption, bool marks) {
 }
 
 void RowWriter::pathRow(const kx::Entry* e, bool marks) {
-    m_links.clear();
-    for (const kx::Entry* x = e; x && x->parent(); x = x->parent())
-        m_links.push_back(x);
-    std::reverse(m_links.begin(), m_links.end());
-    std::size_t same = 0;
-    while (same < m_links.size() && same < m_chain.size() && m_links[same] == m_chain[same])
-        ++same;
-    m_chain.resize(same);
-    m_ends.resize(same);
-    m_path.resize(same ? m_ends.back() : 0);
-    for (std::size_t i = same; i < m_links.size(); ++i) {
-        if (i) m_path += "\\\\";
-        appendEscaped(m_path, kx::nameUtf8(*m_links[i]));
-        m_chain.push_back(m_links[i]);
-        m_ends.push_back(m_path.size());
-    }
-    entryRow(e, m_path, marks);
+    entryRow(e, m_paths.pathOf(e), marks);
 }
 
 void RowWriter::entryRow(const kx::Entry* e, std::string_view escapedLead, bool marks) {
     m_out += escapedLead;
     m_out += '\t';
-    m_out += kx::sizeCell(e->sizeValue());
+    if (e->hasWholeSize())
+        wholeSize(e->size());
+    else
+        m_out += kx::sizeCell(e->sizeValue());
     m_out += '\t';
-    // One copy of the record gives the three texts: it is unpacked once, not once for each.
-    std::uint8_t r[kx::kRecordSize];
-    e->copyRecord(r);
-    ansiOrDashes(kx::fieldText(r, kx::rec::created, kx::rec::createdSize));
+    // The three texts from one look at the record: it is unpacked once, not once for each.
+    const kx::Entry::RecordTexts texts = e->texts();
+    ansiOrDashes(texts.created);
     m_out += '\t';
-    ansiOrDashes(kx::fieldText(r, kx::rec::changed, kx::rec::changedSize));
+    ansiOrDashes(texts.changed);
     m_out += '\t';
     m_out += attributeCells()[e->attributes()];
     m_out += '\t';
-    ansiOrDashes(e->hasComment() ? kx::fieldText(r, kx::rec::comment, kx::rec::commentSize)
-                                 : std::string_view());
+    ansiOrDashes(texts.comment);
     if (marks) {
         m_out += '\t';
         m_out += std::to_string(int(e->mark()));
     }
     m_out += '\n';
-    if (m_out.size() >= kFlushAt) flush();
+    rowDone();
 }
 
 void printRow(const kx::Entry* e, const std::string& caption, bool marks) {
     RowWriter writer;
     writer.row(e, caption, marks);
+}
+
+void printPathRows(const std::vector<kx::Entry*>& entries, std::size_t count, bool marks,
+                   bool wholePaths) {
+    // Pieces of a few thousand rows and at most about 1 MiB: each begins its own run of paths.
+    constexpr std::size_t kPieceRows = 4096, kPieceBytes = 1 << 20;
+    kx::OrderedText text(
+        [](std::string_view t) { std::cout.write(t.data(), std::streamsize(t.size())); });
+    kx::PathBytes pathBytes;
+    for (std::size_t at = 0; at < count;) {
+        std::size_t end = at, bytes = 0;
+        while (end < count && end - at < kPieceRows && bytes < kPieceBytes)
+            bytes += 64 + 2 * pathBytes.of(entries[end++]);
+        text.add([&entries, at, end, bytes, marks, wholePaths](std::string& out) {
+            out.reserve(bytes);
+            if (wholePaths) {
+                std::optional<kx::PathRun> run;
+                for (std::size_t i = at; i < end; ++i) {
+                    if (!run) {
+                        const kx::Entry* root = entries[i];
+                        while (root->parent())
+                            root = root->parent();
+                        const char separator = kx::separatorOf(root->name());
+                        run.emplace(kx::PathRun::Between::unlessEnded,
+                                    std::string_view(&separator, 1), kx::appendShownName,
+                                    kx::nameUtf8(*root));
+                    }
+                    appendEscaped(out, run->pathOf(entries[i]));
+                    out += '\n';
+                }
+                return;
+            }
+            RowWriter rows(out);
+            for (std::size_t i = at; i < end; ++i)
+                rows.pathRow(entries[i], marks);
+        });
+        at = end;
+    }
+    text.finish();
+    std::cout.flush();
 }
 
 std::string sentenceOf(const std::exception& e) {

@@ -4,6 +4,7 @@
 
 #include "listfile/entry.h"
 #include "output/exportfile.h"
+#include "query/belowroot.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -36,13 +37,14 @@ struct RowCells {
     std::string_view comment;
 };
 
-// Rows of the detail list on standard output through one large buffer: caption, size, created,
-// changed, attributes, comment (and mark), each cell escaped (a text in the code page as ansiCell
-// makes it). What is left is
-// written when the writer goes.
+// Rows of the detail list on standard output through one large buffer, or appended to a text:
+// caption, size, created, changed, attributes, comment (and mark), each cell escaped (a text in
+// the code page as ansiCell makes it). What is left is written when the writer goes.
 class RowWriter {
 public:
     RowWriter();
+    // Rows appended to `into`; nothing is written.
+    explicit RowWriter(std::string& into);
     ~RowWriter();
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
@@ -57,15 +59,21 @@ public:
 
 private:
     void entryRow(const kx::Entry* e, std::string_view escapedLead, bool marks);
-    // The previous path row's chain below the root, and where each link's part of m_path ends.
-    std::vector<const kx::Entry*> m_chain, m_links;
-    std::vector<std::size_t> m_ends;
-    std::string m_path;
+    void rowDone();
     void ansi(std::string_view text);
     void ansiOrDashes(std::string_view text);
     void size(const std::uint8_t* tenBytes);
-    std::string m_out;
+    void wholeSize(std::uint64_t bytes);
+    kx::PathRun m_paths;
+    std::string m_own;
+    std::string& m_out;
+    bool m_writes;
 };
+
+// The first `count` of `entries` as pathRows (or, with `wholePaths`, each one's whole path
+// escaped, one a line), made on every core and written in order on standard output.
+void printPathRows(const std::vector<kx::Entry*>& entries, std::size_t count, bool marks,
+                   bool wholePaths = false);
 
 // One row through a RowWriter of its own.
 void printRow(const kx::Entry* e, const std::string& caption, bool marks);

@@ -310,20 +310,14 @@ void EntryTree::reserveChildren(Entry* folder, std::uint32_t count) {
     s.kidUsed += count;
 }
 
-void EntryTree::residual(std::uint32_t id, std::uint8_t* out) const {
+const std::uint8_t* EntryTree::residualView(std::uint32_t id) const {
     const Store& s = *m_store;
     const std::uint32_t block = id / kBlockRecords;
     const std::size_t offset = std::size_t(id % kBlockRecords) * kRecordSize;
-    for (CachedBlock& c : t_cache) {
-        if (c.serial == s.serial && c.epoch == s.epoch && c.block == block) {
-            std::memcpy(out, c.bytes.get() + offset, kRecordSize);
-            return;
-        }
-    }
-    if (block >= s.blocks.size()) {
-        std::memcpy(out, s.open.get() + offset, kRecordSize);
-        return;
-    }
+    for (CachedBlock& c : t_cache)
+        if (c.serial == s.serial && c.epoch == s.epoch && c.block == block)
+            return c.bytes.get() + offset;
+    if (block >= s.blocks.size()) return s.open.get() + offset;
     CachedBlock& c = t_cache[t_nextVictim++ % kCachedBlocks];
     if (!c.bytes) c.bytes.reset(new std::uint8_t[kBlockBytes]);
     c.serial = 0;
@@ -331,7 +325,11 @@ void EntryTree::residual(std::uint32_t id, std::uint8_t* out) const {
     c.serial = s.serial;
     c.epoch = s.epoch;
     c.block = block;
-    std::memcpy(out, c.bytes.get() + offset, kRecordSize);
+    return c.bytes.get() + offset;
+}
+
+void EntryTree::residual(std::uint32_t id, std::uint8_t* out) const {
+    std::memcpy(out, residualView(id), kRecordSize);
 }
 
 void EntryTree::rebuild(const Entry* e, std::uint8_t* r) const {
@@ -397,9 +395,16 @@ void Entry::patchRecord(std::size_t offset, const void* bytes, std::size_t n) {
 }
 
 std::string Entry::unpackedText(std::size_t offset, std::size_t size) const {
-    std::uint8_t r[kRecordSize];
-    tree().residual(id(), r);
-    return std::string(fieldText(r, offset, size));
+    return std::string(fieldText(tree().residualView(id()), offset, size));
+}
+
+Entry::RecordTexts Entry::texts() const {
+    const std::uint8_t* r = tree().residualView(id());
+    RecordTexts t;
+    t.created = fieldText(r, rec::created, rec::createdSize);
+    t.changed = fieldText(r, rec::changed, rec::changedSize);
+    if (hasComment()) t.comment = fieldText(r, rec::comment, rec::commentSize);
+    return t;
 }
 
 std::string Entry::comment() const {
@@ -428,9 +433,16 @@ std::int32_t Entry::lastChild() const {
 }
 
 ExtendedFloat Entry::sizeValue() const {
-    std::uint8_t r[kRecordSize];
-    copyRecord(r);
-    return decodeExtended(r + rec::size);
+    std::uint8_t ten[rec::sizeSize];
+    if (m_flags & kSizeInRecord) {
+        // Rare: the bytes are no exact whole number. Only then is the record unpacked.
+        std::uint8_t r[kRecordSize];
+        tree().residual(id(), r);
+        std::memcpy(ten, r + rec::size, sizeof ten);
+    } else {
+        uint64ToExtended(m_size, ten);
+    }
+    return decodeExtended(ten);
 }
 
 void makeCommentField(std::string_view ansiText, std::uint8_t* out) {

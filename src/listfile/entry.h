@@ -134,6 +134,9 @@ struct Entry {
     std::int32_t markCount() const { return m_markCount; }
     void setMarkCount(std::int32_t v) { m_markCount = v; }
     std::uint64_t size() const { return m_size; }
+    // True when size() is the size field's value exactly (a whole number of bytes); else only
+    // sizeValue() tells it.
+    bool hasWholeSize() const { return (m_flags & kSizeInRecord) == 0; }
     // True when the comment field is not empty (its first byte is not NUL).
     bool hasComment() const { return (m_flags & kHasComment) != 0; }
 
@@ -141,6 +144,12 @@ struct Entry {
     std::string comment() const;
     std::string created() const;
     std::string changed() const;
+    // The same three without a copy: views into this thread's unpacked records, valid until the
+    // thread reads another record of any tree (any call here that unpacks one).
+    struct RecordTexts {
+        std::string_view created, changed, comment;
+    };
+    RecordTexts texts() const;
     std::int32_t depth() const;
     std::int32_t lastChild() const;
     ExtendedFloat sizeValue() const;
@@ -229,6 +238,9 @@ private:
                             std::optional<std::string_view> exact);
     void takeFields(Entry* e, const std::uint8_t* record);
     void residual(std::uint32_t id, std::uint8_t* out) const;
+    // The record as residual gives it, in this thread's cache of unpacked blocks (or the block
+    // still being filled): valid until the thread unpacks another block.
+    const std::uint8_t* residualView(std::uint32_t id) const;
     void rebuild(const Entry* e, std::uint8_t* record) const;
     void rewrite(Entry* e, const std::uint8_t* record);
 

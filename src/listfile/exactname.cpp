@@ -143,11 +143,16 @@ QString nameText(const Entry& e) {
 }
 
 std::string nameUtf8(const Entry& e) {
-    if (auto exact = e.exactName()) return std::string(*exact);
     std::string out;
-    out.reserve(e.name().size());
-    appendAnsiAsUtf8(out, e.name());
+    appendNameUtf8(out, e);
     return out;
+}
+
+void appendNameUtf8(std::string& out, const Entry& e) {
+    if (auto exact = e.exactName())
+        out += *exact;
+    else
+        appendAnsiAsUtf8(out, e.name());
 }
 
 } // namespace kx

@@ -53,5 +53,7 @@ QString exactNameText(std::string_view exactBytes);
 // code-page name; as text, and as UTF-8 bytes (an exact name's bytes as they are).
 QString nameText(const Entry& e);
 std::string nameUtf8(const Entry& e);
+// The same, appended to `out`.
+void appendNameUtf8(std::string& out, const Entry& e);
 
 } // namespace kx

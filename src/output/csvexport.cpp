@@ -5,21 +5,46 @@
 #include "query/rowformat.h"
 #include "query/storeddate.h"
 
-#include <QByteArray>
+#include "support/orderedtext.h"
 
+#include <charconv>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kx::out {
+
+namespace {
+
+// Whether the text holds a character that makes a cell quoted: a comma, a double quote, CR or LF.
+bool needsQuotes(std::string_view text) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+#ifdef __SSE2__
+    // Sixteen bytes at a time against the four characters: one pass over a path of a few hundred
+    // bytes, where a search for each character alone would make four.
+    const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'),
+                  lf = _mm_set1_epi8('\n');
+    for (; n >= 16; p += 16, n -= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, quote)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (_mm_movemask_epi8(hit) != 0) return true;
+    }
+#endif
+    for (; n > 0; ++p, --n)
+        if (*p == ',' || *p == '"' || *p == '\r' || *p == '\n') return true;
+    return false;
+}
+
+} // namespace
 
 void appendCsvCell(std::string& line, std::string_view text) {
     const bool formula =
         !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
-    // Four vector searches are quicker than one byte loop (or find_first_of, which searches
-    // the set once for every byte) on paths of a few hundred bytes.
-    const auto has = [text](char c) {
-        return !text.empty() && std::memchr(text.data(), c, text.size()) != nullptr;
-    };
-    const bool quoted = has(',') || has('"') || has('\r') || has('\n');
+    const bool quoted = needsQuotes(text);
     if (quoted) line += '"';
     if (formula) line += '\'';
     if (!quoted) {
@@ -40,68 +65,119 @@ void writeHeader(kx::ByteSink& out) {
     out.write("\r\n", 2);
 }
 
-// One row: `line` and `utf8` are scratch space; the path is in UTF-8 (names as shown), the other
-// texts in the list's code page (the quoting characters are the same in both). The record is
-// unpacked once for its three texts.
-void writeRow(kx::ByteSink& out, std::string& line, std::string& utf8, const std::string& path,
-              const kx::Entry& e) {
-    line.clear();
-    appendCsvCell(line, path);
-    out.write(line.data(), line.size());
-    std::uint8_t r[kx::kRecordSize];
-    e.copyRecord(r);
+// One row, appended to `out`: the path in UTF-8 (names as shown), then the other cells made in
+// the list's code page in `line` (scratch space; the quoting characters are the same in both)
+// and converted. The record is looked at once for its three texts.
+void appendRow(std::string& out, std::string& line, const std::string& path, const kx::Entry& e) {
+    appendCsvCell(out, path);
     line.clear();
     line += ',';
     const char kind = e.kind();
     if (kind != '\0') appendCsvCell(line, std::string_view(&kind, 1));
     line += ',';
-    line += sizeBytes(e.sizeValue());
+    char digits[24];
+    if (e.hasWholeSize()) {
+        const auto end = std::to_chars(digits, digits + sizeof digits, e.size()).ptr;
+        line.append(digits, std::size_t(end - digits));
+    } else {
+        line += sizeBytes(e.sizeValue());
+    }
     line += ',';
-    appendCsvCell(line, isoDateText(fieldText(r, rec::created, rec::createdSize)));
-    line += ',';
-    appendCsvCell(line, isoDateText(fieldText(r, rec::changed, rec::changedSize)));
-    line += ',';
+    const kx::Entry::RecordTexts texts = e.texts();
+    thread_local std::string date;
+    for (const std::string_view stored : {texts.created, texts.changed}) {
+        date.clear();
+        appendIsoDate(date, stored);
+        appendCsvCell(line, date);
+        line += ',';
+    }
     line += attributeFlags(e.attributes());
     line += ',';
-    line += std::to_string(int(e.mark()));
+    const auto end = std::to_chars(digits, digits + sizeof digits, int(e.mark())).ptr;
+    line.append(digits, std::size_t(end - digits));
     line += ',';
-    if (e.hasComment()) appendCsvCell(line, fieldText(r, rec::comment, rec::commentSize));
-    utf8.clear();
-    appendAnsiAsUtf8(utf8, line);
-    utf8 += "\r\n";
-    out.write(utf8.data(), utf8.size());
+    if (!texts.comment.empty()) appendCsvCell(line, texts.comment);
+    appendAnsiAsUtf8(out, line);
+    out += "\r\n";
 }
+
+// The rows of Entries handed over in order, made in pieces on every core (each piece a run of
+// paths of its own) and written in order to the sink.
+class CsvRows {
+public:
+    CsvRows(kx::ByteSink& out, char separator)
+        : m_text([&out](std::string_view text) { out.write(text.data(), text.size()); }),
+          m_separator(separator) {}
+    void add(const kx::Entry* e) {
+        m_piece.push_back(e);
+        m_bytes += kRowBytes + 2 * m_pathBytes.of(e);
+        if (m_piece.size() == kPieceRows || m_bytes >= kPieceBytes) handOver();
+    }
+    void finish() {
+        handOver();
+        m_text.finish();
+    }
+
+private:
+    // A piece: a few thousand rows, and at most about 1 MiB of text.
+    static constexpr std::size_t kPieceRows = 4096, kPieceBytes = 1 << 20, kRowBytes = 80;
+    void handOver() {
+        if (m_piece.empty()) return;
+        m_text.add([rows = std::move(m_piece), bytes = m_bytes,
+                    separator = m_separator](std::string& out) {
+            out.reserve(bytes);
+            PathRun paths(PathRun::Between::afterText, std::string_view(&separator, 1),
+                          appendShownName);
+            std::string line;
+            for (const kx::Entry* e : rows)
+                appendRow(out, line, paths.pathOf(e), *e);
+        });
+        m_piece.clear();
+        m_bytes = 0;
+    }
+    kx::OrderedText m_text;
+    char m_separator;
+    std::vector<const kx::Entry*> m_piece;
+    std::size_t m_bytes = 0;
+    PathBytes m_pathBytes;
+};
 
 } // namespace
 
 bool writeCsvLines(const kx::Entry* root, const EntryFilter& filter, kx::ByteSink& out,
                    const kx::Progress& progress) {
     writeHeader(out);
+    if (!root) return true;
     const EntryTest test(filter);
-    std::string path, line, utf8;
-    return walkExportPaths(
-        root, progress,
-        [&](const kx::Entry* e, const FolderPath& folder) {
-            if (!test(*e)) return true;
-            path.clear();
-            folder.appendChild(path, nameIn(e, NameForm::shown));
-            writeRow(out, line, utf8, path, *e);
-            return true;
-        },
-        NameForm::shown, separatorOf(root));
+    CsvRows rows(out, separatorOf(root));
+    const std::uint64_t total = progress ? kx::countBelow(root) : 0;
+    std::uint64_t reached = 0;
+    bool complete = true;
+    walkBelow(root, [&](const kx::Entry* e) {
+        if (!kx::goOn(progress, ++reached, total)) return complete = false;
+        if (test(*e)) rows.add(e);
+        return true;
+    });
+    // Stopped or not, the rows of the Entries visited are written.
+    rows.finish();
+    return complete;
 }
 
 bool writeCsvRows(const std::vector<kx::Entry*>& entries, kx::ByteSink& out,
                   const kx::Progress& progress) {
     writeHeader(out);
-    std::string line, utf8;
+    CsvRows rows(out, separatorOf(entries.empty() ? nullptr : entries.front()));
     std::uint64_t reached = 0;
-    const char separator = separatorOf(entries.empty() ? nullptr : entries.front());
+    bool complete = true;
     for (const kx::Entry* e : entries) {
-        if (!kx::goOn(progress, ++reached, entries.size())) return false;
-        writeRow(out, line, utf8, pathBelowRoot(e, NameForm::shown, separator), *e);
+        if (!kx::goOn(progress, ++reached, entries.size())) {
+            complete = false;
+            break;
+        }
+        rows.add(e);
     }
-    return true;
+    rows.finish();
+    return complete;
 }
 
 bool exportCsvToFile(const kx::Entry* root, const EntryFilter& filter, const QString& path,

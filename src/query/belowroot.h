@@ -96,6 +96,64 @@ private:
     std::vector<std::size_t> m_starts; // the text's length before each folder entered
 };
 
+// The paths of Entries taken one after another in list order (a walk's rows, a search's
+// results), each made from the one before: the part that a row shares with the row before (the
+// folders above both) is kept, and only the names below it are added again. A path is `start`
+// and then the names from the root's child down, each appended by `appendName` in the form the
+// path is made of, with `separator` put before a name as `between` says.
+class PathRun {
+public:
+    enum class Between {
+        everyTwo,   // between every two names (the caption join)
+        afterText,  // only after some text (the export join)
+        unlessEnded // only when the text so far does not end in the separator (wholePath)
+    };
+    using AppendName = void (*)(std::string& out, const Entry* e);
+    PathRun(Between between, std::string_view separator, AppendName appendName,
+            std::string start = {})
+        : m_between(between), m_separator(separator), m_appendName(appendName),
+          m_start(std::move(start)) {}
+    // The path of e: `start` alone for the root; valid until the next call.
+    const std::string& pathOf(const Entry* e);
+
+private:
+    bool separates(std::size_t link) const;
+    Between m_between;
+    std::string m_separator;
+    AppendName m_appendName;
+    std::string m_start;
+    // The previous path's chain below the root, and where each link's part of m_path ends.
+    std::vector<const Entry*> m_chain, m_links;
+    std::vector<std::size_t> m_ends;
+    std::string m_path;
+};
+
+// Appends e's name as shown (nameIn's NameForm::shown), or in the code page.
+void appendShownName(std::string& out, const Entry* e);
+void appendCodePageName(std::string& out, const Entry* e);
+
+// About how many bytes the paths of Entries taken in list order take, for cutting their rows into
+// pieces of a bounded size: the names in the code page with a separator each (a name as shown
+// in UTF-8 takes up to three times that). An Entry in the folder of the one before costs no walk
+// up the tree.
+class PathBytes {
+public:
+    std::size_t of(const Entry* e) {
+        const Entry* folder = e->parent();
+        if (folder != m_folder) {
+            m_folder = folder;
+            m_folderBytes = 0;
+            for (const Entry* x = folder; x && x->parent(); x = x->parent())
+                m_folderBytes += x->name().size() + 1;
+        }
+        return m_folderBytes + e->name().size();
+    }
+
+private:
+    const Entry* m_folder = nullptr;
+    std::size_t m_folderBytes = 0;
+};
+
 // What a walk does after visiting an Entry: go on below it, pass over what is below it, or stop.
 enum class WalkOn { into, over, stop };
 

@@ -70,18 +70,26 @@ std::optional<std::uint64_t> dateValue(std::string_view text) {
 }
 
 std::string isoDateText(std::string_view text) {
+    std::string iso;
+    appendIsoDate(iso, text);
+    return iso;
+}
+
+void appendIsoDate(std::string& out, std::string_view text) {
     const std::optional<std::uint64_t> value = dateValue(text);
-    if (!value) return std::string(text);
+    if (!value) {
+        out += text;
+        return;
+    }
     // YYYYMMDDhhmmss into its places in "YYYY-MM-DD hh:mm:ss".
-    std::string iso = "0000-00-00 00:00:00";
+    char iso[] = "0000-00-00 00:00:00";
     std::uint64_t v = *value;
-    for (std::size_t i = iso.size(); i-- > 0;) {
+    for (std::size_t i = sizeof iso - 1; i-- > 0;) {
         if (iso[i] != '0') continue;
         iso[i] = char('0' + v % 10);
         v /= 10;
     }
-    if (text.find(':') == std::string_view::npos) iso.resize(10);
-    return iso;
+    out.append(iso, text.find(':') == std::string_view::npos ? 10 : sizeof iso - 1);
 }
 
 std::optional<std::int64_t> packedDate(std::string_view text) {

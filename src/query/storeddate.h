@@ -19,6 +19,8 @@ std::optional<std::uint64_t> dateValue(std::string_view text);
 // other by its locale): a text dateValue reads becomes "YYYY-MM-DD hh:mm:ss" ("YYYY-MM-DD" when
 // it holds no time; seconds left out are 00); any other text comes back as it is.
 std::string isoDateText(std::string_view text);
+// The same, appended to `out`.
+void appendIsoDate(std::string& out, std::string_view text);
 
 // A text of exactly the shape "dd.dd.dddd dd:dd:dd" (any digits, no check of the ranges) as
 // YYYYMMDDhhmmss, for keeping it compactly (the catalogue stores it as an integer):

@@ -1,7 +1,10 @@
 // What kxtool writes for programs outside: whole paths in the root's own style, the text export
 // in UTF-8.
 #include "app/catalogfixture.h"
+#include "browser/document.h"
 #include "listfile/codepage.h"
+#include "query/belowroot.h"
+#include "query/filter.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,31 @@ TEST_F(KxtoolOutsideTest, WholePathsInTheRootsStyle) {
               "path,kind,size,created,changed,attributes,mark,comment\r\n"
               "My Music,D,0,2003-02-01 04:05:06,2009-08-07 10:11:12,,0,\r\n"
               "My Music/Song.mp3,F,10,2026-12-10 20:52:30,,,0,\r\n");
+}
+
+// A search of many rows is printed in pieces made on several threads: every row still comes once,
+// in the order of the search, with its own path, also across the pieces' ends.
+TEST_F(KxtoolOutsideTest, ManyRowsComeWholeAndInOrder) {
+    TreeBuilder t{"/srv"};
+    nestedNames(t, 9000);
+    const QString list = p("many.kx");
+    writeListFile(list.toStdString(), t.tree(), true);
+    const auto doc = kx::Document::open(list.toStdString());
+    kx::EntryFilter filter;
+    filter.setMaskText("имя");
+    const kx::SearchResults found = kx::searchFiltered(doc->root(), filter);
+    ASSERT_EQ(found.entries.size(), 9000u);
+    QString rows, paths;
+    for (const kx::Entry* e : found.entries) {
+        rows += kx::fromAnsi(kx::captionBelowRoot(e)).replace("\\", "\\\\") + '\t' +
+                QString::number((e->size() >> 10)) + '\n';
+        paths += QString::fromStdString(kx::wholePath(e)) + '\n';
+    }
+    QString firstCells;
+    for (const QString& row : kxtool({"find", list, QString::fromUtf8("имя")}).out.split('\n'))
+        if (!row.isEmpty()) firstCells += row.section('\t', 0, 1) + '\n';
+    EXPECT_TRUE(firstCells == rows);
+    EXPECT_TRUE(kxtool({"find", list, QString::fromUtf8("имя"), "--paths"}).out == paths);
 }
 
 // export --utf8 writes the text export's very lines, converted from the list's code page.

@@ -137,4 +137,16 @@ std::unique_ptr<kx::EntryTree> foldersOfFiles(int below) {
     return t.take();
 }
 
+void nestedNames(TreeBuilder& t, int below) {
+    std::vector<kx::Entry*> folders{t.root()};
+    for (int i = 0; i < below; ++i) {
+        kx::Entry* in = folders[folders.size() - 1 - std::size_t(i % 3) % folders.size()];
+        const std::string name = "\xC8\xEC\xFF " + std::to_string(i); // "Имя N"
+        if (i % 7 == 0)
+            folders.push_back(t.folder(in, name));
+        else
+            t.file(in, name, std::uint64_t(i) << 10).mark(std::uint8_t(i % 3));
+    }
+}
+
 } // namespace kxtest

@@ -66,6 +66,11 @@ private:
 // with its run, and so on.
 std::unique_ptr<kx::EntryTree> foldersOfFiles(int below);
 
+// `below` Entries under t's root named "Имя 0", "Имя 1" ... (in the code page), nested: every
+// seventh a folder in one of the last folders made, the rest files there of N KiB with mark N % 3.
+// A search for "имя" finds them all, each row in a folder of its own or its sibling's.
+void nestedNames(TreeBuilder& t, int below);
+
 // One 600-byte record with the given fields; everything else zero.
 std::string record(std::string_view name, char kind, std::int32_t lastChild,
                    std::uint8_t attributes = 0, std::uint64_t size = 0,

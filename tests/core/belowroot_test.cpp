@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,41 @@ TEST(BelowRoot, WholePathsInTheRootsStyle) {
     // Names as shown: a scanned name the code page cannot hold is copied exactly.
     TreeBuilder t{"/srv"};
     EXPECT_EQ(wholePath(t.file(t.root(), "x").systemName("☃.txt")), "/srv/☃.txt");
+}
+
+// A run of paths gives each path exactly as it is made alone, whatever order the Entries come
+// in: in list order (siblings, a folder's first child, back up several levels), backwards and
+// shuffled, with empty names (the joins differ there) and in every join.
+TEST(BelowRoot, PathRunGivesEachPathAsMadeAlone) {
+    TreeBuilder t{"/"};
+    std::vector<const Entry*> all;
+    Entry* emptyTop = t.folder(t.root(), "");
+    Entry* a = t.folder(emptyTop, "a");
+    Entry* emptyInside = t.folder(a, "");
+    Entry* deep = t.folder(t.folder(a, "b"), "c");
+    for (Entry* folder : {a, emptyInside, deep, emptyTop}) {
+        t.file(folder, "f1");
+        t.file(folder, "f2");
+    }
+    t.file(t.root(), "top");
+    walkBelow(t.root(), [&](const Entry* e) {
+        all.push_back(e);
+        return true;
+    });
+    all.push_back(t.root());
+    std::vector<std::vector<const Entry*>> orders{all, {all.rbegin(), all.rend()}, all};
+    std::mt19937 random(7);
+    std::shuffle(orders[2].begin(), orders[2].end(), random);
+    for (const PathRun::Between between :
+         {PathRun::Between::everyTwo, PathRun::Between::afterText, PathRun::Between::unlessEnded}) {
+        for (const auto& order : orders) {
+            PathRun run(between, "/", appendShownName, "/");
+            for (const Entry* e : order) {
+                SCOPED_TRACE(int(between));
+                EXPECT_EQ(run.pathOf(e), PathRun(between, "/", appendShownName, "/").pathOf(e));
+            }
+        }
+    }
 }
 
 } // namespace

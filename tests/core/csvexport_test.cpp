@@ -8,7 +8,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 using kx::ErrorCode;
 using kxtest::TreeBuilder;
@@ -133,6 +135,37 @@ TEST(CsvLines, PathsInTheRootsStyleAndIsoDates) {
     kx::StringSink shown;
     EXPECT_TRUE(kx::out::writeCsvRows({docs, note}, shown, {}));
     EXPECT_EQ(shown.data(), kHeader + rows);
+}
+
+// A list of many rows is made in pieces on several threads: the rows still come in list order,
+// each with its own path and cells, also across the pieces' ends, in the whole list and in
+// shown rows given in any order.
+TEST(CsvLines, ManyRowsComeWholeAndInOrder) {
+    TreeBuilder t{"/data"};
+    kxtest::nestedNames(t, 9000);
+    std::vector<kx::Entry*> walked;
+    std::string expected = kHeader;
+    kx::walkBelow(t.root(), [&](const kx::Entry* e) {
+        walked.push_back(const_cast<kx::Entry*>(e));
+        return true;
+    });
+    const auto row = [](const kx::Entry* e) {
+        return kx::fromAnsi(kx::pathBelowRoot(e, kx::NameForm::codePage, '/')).toStdString() + "," +
+               (e->isFolder() ? "D," : "F,") + std::to_string(e->size()) +
+               ",2003-02-01 04:05:06,2009-08-07 10:11:12,," + std::to_string(e->mark()) + ",\r\n";
+    };
+    for (const kx::Entry* e : walked)
+        expected += row(e);
+    EXPECT_TRUE(csvOf(t.root()) == expected);
+
+    std::mt19937 random(5);
+    std::shuffle(walked.begin(), walked.end(), random);
+    expected = kHeader;
+    for (const kx::Entry* e : walked)
+        expected += row(e);
+    kx::StringSink shown;
+    EXPECT_TRUE(kx::out::writeCsvRows(walked, shown, {}));
+    EXPECT_TRUE(shown.data() == expected);
 }
 
 // Filters pick rows without changing their order or their paths; an empty mask puts no

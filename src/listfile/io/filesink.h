@@ -3,6 +3,8 @@
 
 #include "listfile/io/bytes.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,16 +15,24 @@ namespace kx::io {
 class FileSink : public ByteSink {
 public:
     FileSink(int fd, std::string path, std::size_t bufferSize = 1 << 20);
+    ~FileSink() override;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
     void write(const void* data, std::size_t n) override;
     // Writes what is buffered and flushes the file to its device.
     void finish();
 
 private:
+    struct Flusher;
     void flushBuffer();
+    // Writes n bytes straight to the file.
+    void writeOut(const void* data, std::size_t n);
     int m_fd;
     std::string m_path;
     std::vector<std::uint8_t> m_buf;
     std::size_t m_len = 0;
+    std::uint64_t m_written = 0;
+    std::unique_ptr<Flusher> m_flusher;
 };
 
 } // namespace kx::io
