@@ -75,8 +75,27 @@ std::string isoDateText(std::string_view text) {
     return iso;
 }
 
+namespace {
+
+// A text of the scan's own shape "DD.MM.YYYY hh:mm:ss" (nearly every stored date) as dateValue
+// reads it, without the general reading; empty for every other text.
+std::optional<std::uint64_t> scanDateValue(std::string_view text) {
+    const std::optional<std::int64_t> packed = packedDate(text);
+    if (!packed) return std::nullopt;
+    const auto v = std::uint64_t(*packed);
+    const auto at = [v](std::uint64_t place) { return v / place % 100; };
+    const std::uint64_t second = at(1), minute = at(100), hour = at(10000), day = at(1000000),
+                        month = at(100000000);
+    if (day < 1 || day > 31 || month < 1 || month > 12 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
 void appendIsoDate(std::string& out, std::string_view text) {
-    const std::optional<std::uint64_t> value = dateValue(text);
+    std::optional<std::uint64_t> value = scanDateValue(text);
+    if (!value) value = dateValue(text);
     if (!value) {
         out += text;
         return;

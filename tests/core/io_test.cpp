@@ -3,6 +3,7 @@
 #include "common/fixtures.h"
 #include "listfile/io/error.h"
 #include "listfile/io/fd.h"
+#include "listfile/io/filesink.h"
 #include "listfile/io/tempfile.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,29 @@ TEST(FileWrites, AFullDeviceIsNoSpace) {
     kx::io::UniqueFd full(fd);
     EXPECT_EQ(codeOf([&] { kx::io::writeAll(full.get(), "x", 1, "/dev/full"); }),
               kx::ErrorCode::noSpace);
+}
+
+// A long file (long enough to be flushed to its device while it is written) has every byte in
+// its place, from small writes through the buffer and large ones past it alike.
+TEST(FileWrites, ALongFileComesWhole) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("long").toStdString();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    kx::io::UniqueFd file(fd);
+    std::string expected;
+    {
+        kx::io::FileSink sink(file.get(), path, 64 * 1024);
+        std::string piece;
+        for (std::size_t i = 0; expected.size() < (40u << 20); ++i) {
+            // 1 byte to 3 MiB, each piece its own letter.
+            piece.assign(i % 4 == 0 ? (3u << 20) : i % 4 == 1 ? 1 : 5000 * i, char('a' + i % 26));
+            sink.write(piece.data(), piece.size());
+            expected += piece;
+        }
+        sink.finish();
+    }
+    EXPECT_TRUE(readFile(path) == expected);
 }
 
 } // namespace
