@@ -1,13 +1,14 @@
 // Pieces of text made on worker threads, written in order on the thread that adds them.
 #include "support/orderedtext.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace kx {
 
 OrderedText::OrderedText(Write write, unsigned workers)
     : m_write(std::move(write)),
-      m_wanted(workers ? workers : std::max(1u, std::thread::hardware_concurrency())),
+      m_wanted(workers ? workers : std::clamp(std::thread::hardware_concurrency(), 1u, 8u)),
       m_window(2 * std::size_t(m_wanted)) {}
 
 OrderedText::~OrderedText() {

@@ -27,7 +27,7 @@ public:
     using Make = std::function<void(std::string& out)>;
     using Write = std::function<void(std::string_view text)>;
 
-    // `workers`: how many threads make pieces; 0 for one per core.
+    // `workers`: how many threads make pieces; 0 for one per core (at most eight).
     explicit OrderedText(Write write, unsigned workers = 0);
     // Stops the workers (after the pieces they are making); what is not written is dropped.
     ~OrderedText();
