@@ -325,12 +325,14 @@ void printPathRows(const std::vector<kx::Entry*>& entries, std::size_t count, bo
                         const kx::Entry* root = entries[i];
                         while (root->parent())
                             root = root->parent();
+                        // Made of escaped names: a text ends in an escaped separator exactly
+                        // when it ends in the separator itself.
                         const char separator = kx::separatorOf(root->name());
                         run.emplace(kx::PathRun::Between::unlessEnded,
-                                    std::string_view(&separator, 1), kx::appendShownName,
-                                    kx::nameUtf8(*root));
+                                    escaped(std::string_view(&separator, 1)), appendEscapedName,
+                                    escaped(kx::nameUtf8(*root)));
                     }
-                    appendEscaped(out, run->pathOf(entries[i]));
+                    out += run->pathOf(entries[i]);
                     out += '\n';
                 }
                 return;

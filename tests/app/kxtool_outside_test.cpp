@@ -26,6 +26,11 @@ TEST_F(KxtoolOutsideTest, WholePathsInTheRootsStyle) {
     t.file(music, "Song.mp3", 10).dates("10.12.2026 20:52:30", "");
     const QString posix = p("usbA.kx");
     writeListFile(posix.toStdString(), t.tree(), true);
+    // Below a drive an emptied folder name adds no second "\", and cells stay escaped.
+    TreeBuilder w{"C:\\"};
+    w.file(w.folder(w.root(), ""), "t\tb");
+    const QString drive = p("drive.kx");
+    writeListFile(drive.toStdString(), w.tree(), true);
     const struct {
         QStringList args;
         QString out;
@@ -34,6 +39,9 @@ TEST_F(KxtoolOutsideTest, WholePathsInTheRootsStyle) {
         {{"find", posix, "--mark", "0", "--paths", "--limit", "1"},
          "/home/me/disks/usbA/My Music\n"},
         {{"find", a, "b.jpg", "--paths"}, QString::fromUtf8("D:\\\\Фото\\\\b.jpg\n")},
+        {{"find", drive, "b", "--paths"},
+         R"(C:\\t\tb)"
+         "\n"},
     };
     for (const auto& c : cases) {
         const ToolRun r = kxtool(c.args);
