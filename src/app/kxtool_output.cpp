@@ -4,8 +4,8 @@
 #include "listfile/codepage.h"
 #include "listfile/exactname.h"
 #include "listfile/io/error.h"
+#include "output/rowpieces.h"
 #include "query/rowformat.h"
-#include "support/orderedtext.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,6 @@
 #include <cstring>
 #include <iostream>
 #include <new>
-#include <optional>
 
 namespace kxtool {
 
@@ -143,28 +142,25 @@ const std::array<bool, 256>& plainBytes() {
     return plain;
 }
 
-// A text in the code page as its cell (ansiCell), appended.
+// A text in the code page as its cell (ansiCell), appended: the run of plain bytes it opens with
+// as it is, the rest a cell at a time, each copied in one store.
 void appendAnsiCells(std::string& out, std::string_view text) {
-    const auto& cells = ansiCells();
     const auto& plain = plainBytes();
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t run = i;
-        while (run < text.size() && plain[static_cast<unsigned char>(text[run])])
-            ++run;
-        out.append(text.data() + i, run - i);
-        if (run == text.size()) return;
-        // The rest a cell at a time, each copied in one store.
-        const std::size_t start = out.size();
-        out.resize(start + (text.size() - run) * sizeof(AnsiCell));
-        char* at = out.data() + start;
-        for (; run < text.size(); ++run) {
-            const AnsiCell& cell = cells[static_cast<unsigned char>(text[run])];
-            std::memcpy(at, cell.bytes, sizeof cell.bytes);
-            at += cell.length;
-        }
-        out.resize(std::size_t(at - out.data()));
-        return;
+    std::size_t i = 0;
+    while (i < text.size() && plain[static_cast<unsigned char>(text[i])])
+        ++i;
+    out.append(text.data(), i);
+    if (i == text.size()) return;
+    const auto& cells = ansiCells();
+    const std::size_t start = out.size();
+    out.resize(start + (text.size() - i) * sizeof(AnsiCell));
+    char* at = out.data() + start;
+    for (; i < text.size(); ++i) {
+        const AnsiCell& cell = cells[static_cast<unsigned char>(text[i])];
+        std::memcpy(at, cell.bytes, sizeof cell.bytes);
+        at += cell.length;
     }
+    out.resize(std::size_t(at - out.data()));
 }
 
 const std::array<std::string, 256>& attributeCells() {
@@ -216,15 +212,11 @@ void RowWriter::rowDone() {
     if (m_writes && m_out.size() >= kFlushAt) flush();
 }
 
-void RowWriter::ansi(std::string_view text) {
-    appendAnsiCells(m_out, text);
-}
-
 void RowWriter::ansiOrDashes(std::string_view text) {
     if (text.empty())
         m_out += "----";
     else
-        ansi(text);
+        appendAnsiCells(m_out, text);
 }
 
 void RowWriter::size(const std::uint8_t* tenBytes) {
@@ -307,43 +299,35 @@ void printRow(const kx::Entry* e, const std::string& caption, bool marks) {
 
 void printPathRows(const std::vector<kx::Entry*>& entries, std::size_t count, bool marks,
                    bool wholePaths) {
-    // Pieces of a few thousand rows and at most about 1 MiB: each begins its own run of paths.
-    constexpr std::size_t kPieceRows = 4096, kPieceBytes = 1 << 20;
-    kx::OrderedText text(
-        [](std::string_view t) { std::cout.write(t.data(), std::streamsize(t.size())); });
-    kx::PathBytes pathBytes;
-    for (std::size_t at = 0; at < count;) {
-        std::size_t end = at, bytes = 0;
-        while (end < count && end - at < kPieceRows && bytes < kPieceBytes)
-            bytes += 64 + 2 * pathBytes.of(entries[end++]);
-        text.add([&entries, at, end, bytes, marks, wholePaths](std::string& out) {
-            out.reserve(bytes);
-            if (wholePaths) {
-                std::optional<kx::PathRun> run;
-                for (std::size_t i = at; i < end; ++i) {
-                    if (!run) {
-                        const kx::Entry* root = entries[i];
-                        while (root->parent())
-                            root = root->parent();
-                        // Made of escaped names: a text ends in an escaped separator exactly
-                        // when it ends in the separator itself.
-                        const char separator = kx::separatorOf(root->name());
-                        run.emplace(kx::PathRun::Between::unlessEnded,
-                                    escaped(std::string_view(&separator, 1)), appendEscapedName,
-                                    escaped(kx::nameUtf8(*root)));
-                    }
-                    out += run->pathOf(entries[i]);
-                    out += '\n';
-                }
-                return;
+    if (count == 0) return;
+    kx::out::RowPieces::MakeRows makeRows = [marks](const auto& rows, std::string& out) {
+        RowWriter writer(out);
+        for (const kx::Entry* e : rows)
+            writer.pathRow(e, marks);
+    };
+    if (wholePaths) {
+        // Made of escaped names: a text ends in an escaped separator exactly when it ends in the
+        // separator itself. The rows of a search share one root.
+        const kx::Entry* root = entries.front();
+        while (root->parent())
+            root = root->parent();
+        const char separator = kx::separatorOf(root->name());
+        makeRows = [start = escaped(kx::nameUtf8(*root)),
+                    between = escaped(std::string_view(&separator, 1))](const auto& rows,
+                                                                        std::string& out) {
+            kx::PathRun run(kx::PathRun::Between::unlessEnded, between, appendEscapedName, start);
+            for (const kx::Entry* e : rows) {
+                out += run.pathOf(e);
+                out += '\n';
             }
-            RowWriter rows(out);
-            for (std::size_t i = at; i < end; ++i)
-                rows.pathRow(entries[i], marks);
-        });
-        at = end;
+        };
     }
-    text.finish();
+    kx::out::RowPieces pieces(
+        [](std::string_view t) { std::cout.write(t.data(), std::streamsize(t.size())); },
+        std::move(makeRows));
+    for (std::size_t i = 0; i < count; ++i)
+        pieces.add(entries[i]);
+    pieces.finish();
     std::cout.flush();
 }
 

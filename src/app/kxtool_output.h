@@ -60,7 +60,6 @@ public:
 private:
     void entryRow(const kx::Entry* e, std::string_view escapedLead, bool marks);
     void rowDone();
-    void ansi(std::string_view text);
     void ansiOrDashes(std::string_view text);
     void size(const std::uint8_t* tenBytes);
     void wholeSize(std::uint64_t bytes);

@@ -253,7 +253,6 @@ Entry* EntryTree::append(Entry* parent, const std::uint8_t* record) {
         // Packed straight into the chunks: no buffer of its own, no copy.
         const auto bound = std::size_t(LZ4_compressBound(int(kBlockBytes)));
         if (s.packedUsed + bound > kChunkBytes) {
-            s.blocks.reserve(s.blocks.size() + 1);
             s.packed.add(s.supply.get());
             s.packedUsed = 0;
         }
@@ -266,8 +265,8 @@ Entry* EntryTree::append(Entry* parent, const std::uint8_t* record) {
         b.data = to;
         b.size = std::uint32_t(n);
         s.blocks.push_back(std::move(b));
-        s.packedUsed += b.size;
-        s.blockBytes += b.size;
+        s.packedUsed += std::size_t(n);
+        s.blockBytes += std::size_t(n);
         s.openUsed = 0;
     }
     return e;
@@ -420,28 +419,19 @@ std::string Entry::changed() const {
 }
 
 std::int32_t Entry::depth() const {
-    std::uint8_t r[kRecordSize];
-    tree().residual(id(), r);
-    return readI32(r, rec::depth);
+    return readI32(tree().residualView(id()), rec::depth);
 }
 
 std::int32_t Entry::lastChild() const {
     if (!(m_flags & kLastChildInRecord)) return std::int32_t(m_kidCount) - 1;
-    std::uint8_t r[kRecordSize];
-    tree().residual(id(), r);
-    return readI32(r, rec::lastChild);
+    return readI32(tree().residualView(id()), rec::lastChild);
 }
 
 ExtendedFloat Entry::sizeValue() const {
+    // Rare: the bytes are no exact whole number. Only then is the record unpacked.
+    if (m_flags & kSizeInRecord) return decodeExtended(tree().residualView(id()) + rec::size);
     std::uint8_t ten[rec::sizeSize];
-    if (m_flags & kSizeInRecord) {
-        // Rare: the bytes are no exact whole number. Only then is the record unpacked.
-        std::uint8_t r[kRecordSize];
-        tree().residual(id(), r);
-        std::memcpy(ten, r + rec::size, sizeof ten);
-    } else {
-        uint64ToExtended(m_size, ten);
-    }
+    uint64ToExtended(m_size, ten);
     return decodeExtended(ten);
 }
 
@@ -458,9 +448,7 @@ void Entry::setComment(std::string_view ansiText) {
 }
 
 void Entry::copyCommentField(std::uint8_t* out) const {
-    std::uint8_t r[kRecordSize];
-    tree().residual(id(), r);
-    std::memcpy(out, r + rec::comment, rec::commentSize);
+    std::memcpy(out, tree().residualView(id()) + rec::comment, rec::commentSize);
 }
 
 void Entry::setCommentField(const std::uint8_t* bytes) {

@@ -2,10 +2,9 @@
 #include "output/csvexport.h"
 
 #include "listfile/codepage.h"
+#include "output/rowpieces.h"
 #include "query/rowformat.h"
 #include "query/storeddate.h"
-
-#include "support/orderedtext.h"
 
 #include <charconv>
 #include <cstring>
@@ -101,45 +100,18 @@ void appendRow(std::string& out, std::string& line, const std::string& path, con
     out += "\r\n";
 }
 
-// The rows of Entries handed over in order, made in pieces on every core (each piece a run of
-// paths of its own) and written in order to the sink.
-class CsvRows {
-public:
+// The rows of Entries handed over in order, made on every core (each piece a run of paths of its
+// own) and written in order to the sink.
+struct CsvRows : RowPieces {
     CsvRows(kx::ByteSink& out, char separator)
-        : m_text([&out](std::string_view text) { out.write(text.data(), text.size()); }),
-          m_separator(separator) {}
-    void add(const kx::Entry* e) {
-        m_piece.push_back(e);
-        m_bytes += kRowBytes + 2 * m_pathBytes.of(e);
-        if (m_piece.size() == kPieceRows || m_bytes >= kPieceBytes) handOver();
-    }
-    void finish() {
-        handOver();
-        m_text.finish();
-    }
-
-private:
-    // A piece: a few thousand rows, and at most about 1 MiB of text.
-    static constexpr std::size_t kPieceRows = 4096, kPieceBytes = 1 << 20, kRowBytes = 80;
-    void handOver() {
-        if (m_piece.empty()) return;
-        m_text.add([rows = std::move(m_piece), bytes = m_bytes,
-                    separator = m_separator](std::string& out) {
-            out.reserve(bytes);
-            PathRun paths(PathRun::Between::afterText, std::string_view(&separator, 1),
-                          appendShownName);
-            std::string line;
-            for (const kx::Entry* e : rows)
-                appendRow(out, line, paths.pathOf(e), *e);
-        });
-        m_piece.clear();
-        m_bytes = 0;
-    }
-    kx::OrderedText m_text;
-    char m_separator;
-    std::vector<const kx::Entry*> m_piece;
-    std::size_t m_bytes = 0;
-    PathBytes m_pathBytes;
+        : RowPieces([&out](std::string_view text) { out.write(text.data(), text.size()); },
+                    [separator](const std::vector<const kx::Entry*>& rows, std::string& out) {
+                        PathRun paths(PathRun::Between::afterText, std::string_view(&separator, 1),
+                                      appendShownName);
+                        std::string line;
+                        for (const kx::Entry* e : rows)
+                            appendRow(out, line, paths.pathOf(e), *e);
+                    }) {}
 };
 
 } // namespace

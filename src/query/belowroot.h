@@ -132,28 +132,6 @@ private:
 void appendShownName(std::string& out, const Entry* e);
 void appendCodePageName(std::string& out, const Entry* e);
 
-// About how many bytes the paths of Entries taken in list order take, for cutting their rows into
-// pieces of a bounded size: the names in the code page with a separator each (a name as shown
-// in UTF-8 takes up to three times that). An Entry in the folder of the one before costs no walk
-// up the tree.
-class PathBytes {
-public:
-    std::size_t of(const Entry* e) {
-        const Entry* folder = e->parent();
-        if (folder != m_folder) {
-            m_folder = folder;
-            m_folderBytes = 0;
-            for (const Entry* x = folder; x && x->parent(); x = x->parent())
-                m_folderBytes += x->name().size() + 1;
-        }
-        return m_folderBytes + e->name().size();
-    }
-
-private:
-    const Entry* m_folder = nullptr;
-    std::size_t m_folderBytes = 0;
-};
-
 // What a walk does after visiting an Entry: go on below it, pass over what is below it, or stop.
 enum class WalkOn { into, over, stop };
 
