@@ -345,6 +345,12 @@ bool Catalog::remove(const std::string& listPath) {
     return true;
 }
 
+std::string shownRoot(const ListRecord& list) {
+    return shownName(list.rootName, list.rootExact.empty()
+                                        ? std::nullopt
+                                        : std::optional<std::string_view>(list.rootExact));
+}
+
 std::vector<ListRecord> Catalog::lists() const {
     std::vector<ListRecord> out;
     Stmt& s = m_st->allLists;

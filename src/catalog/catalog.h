@@ -57,6 +57,9 @@ struct ListRecord {
     std::int64_t fileSize = 0, mtimeNs = 0, inode = 0, device = 0;
 };
 
+// The root's name as shown: its exact name where it has one, else the code page's, in UTF-8.
+std::string shownRoot(const ListRecord& list);
+
 // The list file now, against the catalogue's copy: as indexed, changed since (size, modification
 // time, inode or device), or not there (or no regular file).
 enum class ListFileState { present, changed, missing };
@@ -83,10 +86,10 @@ struct DuplicateGroup {
 // One of the largest files of the catalogue.
 struct LargeFile {
     std::uint64_t size;
-    std::string name; // in the list's code page
+    std::string name; // as shown (UTF-8, an exact name where the Entry has one)
     std::int64_t listId;
     std::string listPath; // absolute
-    std::string caption;  // the path below the root, names separated by "\"
+    std::string caption;  // the path below the root, names as shown separated by "\"
     std::uint32_t ord;    // the place in the list's walk (see entryAtOrd)
 };
 

@@ -93,16 +93,29 @@ std::vector<Duplicate> Catalog::duplicates(std::uint64_t minSize) const {
 
 namespace {
 
-// Calls f(list, ord, parent, name, size) for every stored file; a size that is no whole byte
-// count (kept as the record's bytes) gives 0.
+// A stored file: its place, its code-page name and exact name (when it has one), and its size.
+struct StoredFile {
+    std::int64_t list;
+    std::uint32_t ord, parent;
+    std::string_view name;
+    std::optional<std::string_view> exact;
+    std::uint64_t size;
+    // The extension of the name as shown (filetypes.h).
+    std::string_view extension(std::string& lowered) const {
+        return exact ? extensionOf(*exact, lowered) : ansiExtensionOf(name, lowered);
+    }
+};
+
+// Calls f(file) for every stored file, within the caller's read transaction; a size that is no
+// whole byte count (kept as the record's bytes) gives 0.
 template <class F> void eachFile(sqlite3* db, F&& f) {
-    const ReadTransaction reading(db);
-    Stmt s(db, "SELECT list, ord, parent, name, "
+    Stmt s(db, "SELECT list, ord, parent, name, exact, "
                "CASE WHEN typeof(size) = 'integer' THEN size ELSE 0 END FROM entries "
                "WHERE kind <> 68");
     while (s.step())
-        f(s.integer(0), std::uint32_t(s.integer(1)), std::uint32_t(s.integer(2)), s.blob(3),
-          std::uint64_t(std::max<std::int64_t>(0, s.integer(4))));
+        f(StoredFile{s.integer(0), std::uint32_t(s.integer(1)), std::uint32_t(s.integer(2)),
+                     s.blob(3), s.type(4) == SQLITE_NULL ? std::nullopt : std::optional(s.blob(4)),
+                     std::uint64_t(std::max<std::int64_t>(0, s.integer(5)))});
     s.reset();
 }
 
@@ -110,10 +123,10 @@ template <class F> void eachFile(sqlite3* db, F&& f) {
 
 TypeTotals Catalog::sizesByType() const {
     const LargeCache cache(m_db);
+    const ReadTransaction reading(m_db);
     TypeTotals totals;
     std::string lowered;
-    eachFile(m_db, [&](std::int64_t, std::uint32_t, std::uint32_t, std::string_view name,
-                       std::uint64_t size) { totals.add(ansiExtensionOf(name, lowered), size); });
+    eachFile(m_db, [&](const StoredFile& f) { totals.add(f.extension(lowered), f.size); });
     return totals;
 }
 
@@ -132,14 +145,16 @@ std::vector<LargeFile> Catalog::largestFiles(std::size_t most, const TypeChoice&
     std::priority_queue<Kept, std::vector<Kept>, decltype(before)> kept(before);
     std::string lowered;
     const LargeCache cache(m_db);
+    // One transaction over the files, the lists and the folders' paths: a list removed meanwhile
+    // is seen by none of them.
+    const ReadTransaction reading(m_db);
     if (most > 0)
-        eachFile(m_db, [&](std::int64_t list, std::uint32_t ord, std::uint32_t parent,
-                           std::string_view name, std::uint64_t size) {
-            if (size == 0) return;
-            Kept k{size, list, ord, parent, {}};
+        eachFile(m_db, [&](const StoredFile& f) {
+            if (f.size == 0) return;
+            Kept k{f.size, f.list, f.ord, f.parent, {}};
             if (kept.size() == most && !before(k, kept.top())) return;
-            if (!choice.holds(ansiExtensionOf(name, lowered))) return;
-            k.name = std::string(name);
+            if (!choice.holds(f.extension(lowered))) return;
+            k.name = shownName(f.name, f.exact);
             kept.push(std::move(k));
             if (kept.size() > most) kept.pop();
         });

@@ -97,7 +97,10 @@ ListRecord listOf(const Stmt& s) {
 }
 
 std::string shownName(std::string_view codePage, std::optional<std::string_view> exact) {
-    return exact ? std::string(*exact) : fromAnsi(codePage).toStdString();
+    if (exact) return std::string(*exact);
+    std::string out;
+    appendAnsiAsUtf8(out, codePage);
+    return out;
 }
 
 std::string shownName(const Stmt& s, int nameColumn, int exactColumn) {

@@ -74,4 +74,21 @@ TEST_F(CatalogSpace, LargestFilesWithTheirListsAndPlaces) {
     EXPECT_TRUE(catalog->largestFiles(0).empty());
 }
 
+// The largest files are named as shown, in UTF-8 like every other catalogue row: a folder named
+// in the code page and a file with an exact name.
+TEST(CatalogSpaceNames, LargestFilesAreNamedAsShown) {
+    QTemporaryDir dir;
+    const std::string list = (dir.path() + "/names.kx").toStdString();
+    TreeBuilder t{"/disk"};
+    t.file(t.folder(t.root(), "\xD4\xEE\xF2\xEE"), "x", 800).systemName("日本.mkv"); // "Фото"
+    writeListFile(list, t.tree(), true);
+    const auto catalog = Catalog::open((dir.path() + "/cat.sqlite").toStdString());
+    catalog->add(list);
+    const std::vector<kx::catalog::LargeFile> largest = catalog->largestFiles(1);
+    ASSERT_EQ(largest.size(), 1u);
+    EXPECT_EQ(largest[0].name, "日本.mkv");
+    EXPECT_EQ(largest[0].caption, "Фото\\日本.mkv");
+    EXPECT_EQ(catalog->sizesByType().group(kx::TypeGroup::video).bytes, 800u);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "window_helpers.h"
 
 #include "browser/gui/spaceform.h"
+#include "browser/marks.h"
 #include "catalog/catalog.h"
 #include "catalog/gui/catalogform.h"
 #include "support/strings.h"
@@ -204,8 +205,22 @@ TEST_F(SpaceWindow, ExportsPngAndSvgInBothThemesAndLanguages) {
               kx::typeGroupColour(kx::TypeGroup::video));
     EXPECT_NE(f->treemap->svg().find("#202020"), std::string::npos);
 
-    // By marks instead of types.
+    // By marks instead of types. A mark shows at once, and a mark made while the window is
+    // closed shows when it opens again.
     f->cbColouring->setCurrentIndex(1);
+    EXPECT_EQ(f->treemap->image().pixel(film) & 0xffffff, 0xf4f4f4u);
+    const kx::Entry* filmEntry = w->rowEntries()[1];
+    ASSERT_EQ(filmEntry->name(), "film.mkv");
+    clickRow(*w.form, 1);
+    QTest::keyClick(w->lvInfo, Qt::Key_1, Qt::ControlModifier);
+    ASSERT_EQ(filmEntry->mark(), 1);
+    const std::uint32_t required = kx::markFill(*filmEntry) & 0xffffff;
+    EXPECT_NE(required, 0xf4f4f4u);
+    EXPECT_EQ(f->treemap->image().pixel(film) & 0xffffff, required);
+    f->close();
+    QTest::keyClick(w->lvInfo, Qt::Key_0, Qt::ControlModifier);
+    ASSERT_EQ(filmEntry->mark(), 0);
+    f = press(Qt::Key_M);
     EXPECT_EQ(f->treemap->image().pixel(film) & 0xffffff, 0xf4f4f4u);
 
     // Both languages.

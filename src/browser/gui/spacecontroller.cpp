@@ -6,7 +6,6 @@
 #include "browser/gui/navigationcontroller.h"
 #include "browser/marks.h"
 #include "catalog/catalog.h"
-#include "listfile/codepage.h"
 #include "listfile/exactname.h"
 #include "query/belowroot.h"
 
@@ -71,7 +70,7 @@ public:
         const auto nameOf = [lists](const TreemapCell& c) {
             const catalog::ListRecord& l = (*lists)[c.id];
             if (!l.label.empty()) return l.label;
-            if (!l.rootName.empty()) return fromAnsi(l.rootName).toStdString();
+            if (!l.rootName.empty() || !l.rootExact.empty()) return catalog::shownRoot(l);
             return QFileInfo(QFile::decodeName(l.path.c_str())).fileName().toStdString();
         };
         return {[lists](const TreemapRect& area) {
@@ -101,9 +100,9 @@ public:
         std::vector<LargeRow> rows;
         for (const catalog::LargeFile& f : open()->largestFiles(kLargestShown, choice)) {
             m_listPaths[f.listId] = f.listPath;
-            rows.push_back(
-                {QFile::decodeName(f.listPath.c_str()) + QStringLiteral(": ") + fromAnsi(f.caption),
-                 f.size, std::size_t(f.listId) << 32 | f.ord});
+            rows.push_back({QFile::decodeName(f.listPath.c_str()) + QStringLiteral(": ") +
+                                QString::fromStdString(f.caption),
+                            f.size, std::size_t(f.listId) << 32 | f.ord});
         }
         return rows;
     }
@@ -194,7 +193,7 @@ void SpaceController::folderShown() {
 
 void SpaceController::listChanged() {
     // Marks and comments change no size: only the colours by mark.
-    if (m_form && m_form->isVisible() && m_form->byMarks()) m_form->treemap->refresh();
+    if (m_form) m_form->marksChanged();
 }
 
 void SpaceController::forgetList() {

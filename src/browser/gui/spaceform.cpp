@@ -141,6 +141,14 @@ bool TSpaceForm::byMarks() const {
     return cbColouring->currentIndex() == 1;
 }
 
+void TSpaceForm::marksChanged() {
+    if (!byMarks() || !m_source) return;
+    if (isVisible() && tabs->currentIndex() == treemapTab && !m_stale[treemapTab])
+        treemap->recolour();
+    else
+        m_stale[treemapTab] = true;
+}
+
 void TSpaceForm::setSource(std::shared_ptr<SpaceSource> source) {
     m_source = std::move(source);
     refresh();

@@ -55,6 +55,9 @@ public:
     };
     void setHandlers(Handlers h) { m_handlers = std::move(h); }
     bool byMarks() const;
+    // Marks changed: the treemap coloured by them is coloured again, at once when it shows, else
+    // when it shows again.
+    void marksChanged();
 
     QLabel* lblPlace = nullptr;
     QTabWidget* tabs = nullptr;

@@ -31,6 +31,11 @@ void TreemapView::refresh() {
     update();
 }
 
+void TreemapView::recolour() {
+    repaintImage();
+    update();
+}
+
 out::TreemapColours TreemapView::colours() const {
     const QColor base = palette().color(QPalette::Base);
     return isDarkBackground(base.rgb() & 0xffffff) ? out::TreemapColours::dark()
@@ -100,7 +105,7 @@ void TreemapView::resizeEvent(QResizeEvent* e) {
 
 void TreemapView::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::PaletteChange) refresh();
+    if (e->type() == QEvent::PaletteChange) recolour();
 }
 
 int TreemapView::cellAtPoint(const QPoint& p, int depth) const {

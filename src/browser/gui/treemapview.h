@@ -29,6 +29,8 @@ public:
     void setContent(Content content);
     // Lays out and paints again (the sizes or the colours changed).
     void refresh();
+    // The same cells coloured again (the palette or the colours by mark changed).
+    void recolour();
 
     const std::vector<TreemapCell>& cells() const { return m_cells; }
     // The picture as painted, and the same as SVG text.

@@ -72,7 +72,7 @@ QVariant CatalogListsModel::data(const QModelIndex& index, int role) const {
     case note:
         return QString::fromStdString(r.note);
     case root:
-        return r.rootExact.empty() ? fromAnsi(r.rootName) : exactNameText(r.rootExact);
+        return QString::fromStdString(shownRoot(r));
     case header:
         return fromAnsi(r.headerText);
     case entries:
