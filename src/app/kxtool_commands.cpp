@@ -78,6 +78,7 @@ std::optional<std::uint64_t> numberOption(const CommandLine& line, const char* o
 }
 
 const char* const kListHelp = "a list file (.kx)";
+const char* const kFolderHelp = "names below the root, separated by \"/\" or \"\\\"";
 
 void declareFilters(CommandLine& line) {
     for (const FilterOption& o : kFilterOptions) {
@@ -155,7 +156,7 @@ const Handler lsCommand = {
 
 void declareFolderRows(CommandLine& line, const char* listHelp) {
     line.argument("LIST", listHelp);
-    line.argument("FOLDER", "names below the root, separated by \"/\" or \"\\\"", Arity::optional);
+    line.argument("FOLDER", kFolderHelp, Arity::optional);
     line.flag("marks", "adds the mark (0 none, 1 needed, 2 not needed, or the stored value)");
 }
 

@@ -30,6 +30,8 @@ void printFolderRows(kx::Document& doc, const std::string* folderPath, bool mark
 kx::Entry* folderNamed(kx::Document& doc, const std::string* folderPath);
 // The help of a list file argument.
 extern const char* const kListHelp;
+// The help of a FOLDER argument: names below a list's root.
+extern const char* const kFolderHelp;
 
 // The options of a filter (--comments, --mark, ...) and the note on how options are written.
 void declareFilters(CommandLine& line);

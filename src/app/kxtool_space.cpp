@@ -16,8 +16,6 @@ namespace kxtool {
 
 namespace {
 
-const char* const kFolderHelp = "names below the root, separated by \"/\" or \"\\\"";
-
 // The picture's side given to `option`, else `fallback`: 16 to 20000 pixels.
 double sideOf(const CommandLine& line, const char* option, double fallback) {
     const char* const takes = "a whole number of pixels from 16 to 20000";

@@ -101,19 +101,33 @@ TypeGroup typeGroupOf(std::string_view extension) {
 }
 
 void TypeTotals::add(std::string_view ext, std::uint64_t size) {
-    m_groups[std::size_t(typeGroupOf(ext))].add(size);
     auto it = m_byExtension.find(ext);
     if (it == m_byExtension.end()) it = m_byExtension.emplace(std::string(ext), Tally{}).first;
     it->second.add(size);
 }
 
-Tally TypeTotals::all() const {
+namespace {
+
+// The totals of the extensions that `counts` picks, summed.
+template <class Counts>
+Tally sumOf(const std::map<std::string, Tally, std::less<>>& byExtension, Counts counts) {
     Tally sum;
-    for (const Tally& t : m_groups) {
+    for (const auto& [ext, t] : byExtension) {
+        if (!counts(ext)) continue;
         sum.entries += t.entries;
         sum.bytes = addSaturating(sum.bytes, t.bytes);
     }
     return sum;
+}
+
+} // namespace
+
+Tally TypeTotals::group(TypeGroup g) const {
+    return sumOf(m_byExtension, [g](std::string_view ext) { return typeGroupOf(ext) == g; });
+}
+
+Tally TypeTotals::all() const {
+    return sumOf(m_byExtension, [](std::string_view) { return true; });
 }
 
 std::vector<TypeRow> TypeTotals::rows() const {

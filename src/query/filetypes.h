@@ -6,7 +6,6 @@
 #include "listfile/entry.h"
 #include "query/summary.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,13 +55,13 @@ class TypeTotals {
 public:
     // One file of `size` bytes with the extension (as extensionOf gives it).
     void add(std::string_view extension, std::uint64_t size);
-    const Tally& group(TypeGroup g) const { return m_groups[std::size_t(g)]; }
+    // Summed from the extensions' totals.
+    Tally group(TypeGroup g) const;
     Tally all() const;
     // One row per extension: most bytes first, then most files, then by extension.
     std::vector<TypeRow> rows() const;
 
 private:
-    std::array<Tally, kTypeGroups> m_groups{};
     std::map<std::string, Tally, std::less<>> m_byExtension;
 };
 

@@ -94,8 +94,7 @@ void CatalogController::catalogClick() {
 
 void CatalogController::findClick() {
     EntryFilter filter;
-    bool storable = true; // a mask the code page cannot hold still finds exact names
-    if (!m_w.m_searchCtl->readFilterOf(*m_catalogForm->fields, filter, storable)) return;
+    if (!m_w.m_searchCtl->readFilterOf(*m_catalogForm->fields, filter)) return;
     m_catalogForm->setCatalogPath(catalog::defaultCatalogPath());
     m_catalogForm->search(filter, true);
     m_catalogForm->lvFound->setFocus();

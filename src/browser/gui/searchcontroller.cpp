@@ -77,9 +77,9 @@ bool SearchController::showBeside(QDialog* form) {
     return true;
 }
 
-bool SearchController::readFilterOf(const FilterFields& form, EntryFilter& filter, bool& storable) {
+bool SearchController::readFilterOf(const FilterFields& form, EntryFilter& filter) {
     QString problem;
-    if (form.readFilter(filter, storable, problem)) return true;
+    if (form.readFilter(filter, problem)) return true;
     m_w.showMessage(problem, UserDialogs::Icon::Error);
     return false;
 }
@@ -95,8 +95,7 @@ void SearchController::filterFindClick() {
         return;
     }
     EntryFilter filter;
-    bool storable = true;
-    if (!readFilterOf(*m_filterForm->fields, filter, storable)) return;
+    if (!readFilterOf(*m_filterForm->fields, filter)) return;
     // A mask that the code page cannot store is in no name or comment there (the filter knows).
     const Entry* root = m_w.root();
     runSearch([root, filter] { return searchFiltered(root, filter); },

@@ -36,7 +36,7 @@ public:
     void applyTexts();
 
     // What a filter window asks for; false, once a bad value has been told, when it asks for none.
-    bool readFilterOf(const FilterFields& form, EntryFilter& filter, bool& storable);
+    bool readFilterOf(const FilterFields& form, EntryFilter& filter);
     // Refills the summary window when it is open. The totals of the whole list and of the shown
     // folder are walked again only after a change of the list or of the folder shown.
     void updateSummary();

@@ -108,7 +108,7 @@ void TypesView::setTotals(const TypeTotals& totals, const ui::StringTables& t) {
     const std::uint64_t all = totals.all().bytes;
     QTreeWidgetItem* groups[kTypeGroups] = {};
     for (int g = 0; g < kTypeGroups; ++g) {
-        const Tally& files = totals.group(TypeGroup(g));
+        const Tally files = totals.group(TypeGroup(g));
         if (files.entries == 0) continue;
         groups[g] = new NumberItem(this);
         fillTypeRow(groups[g], TypeGroup(g), files, all);

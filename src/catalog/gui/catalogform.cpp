@@ -316,9 +316,8 @@ void TCatalogForm::fieldsEdited() {
 
 void TCatalogForm::searchAsTyped() {
     EntryFilter filter;
-    bool storable = true; // a mask the code page cannot hold still finds exact names
     QString problem;
-    if (!fields->readFilter(filter, storable, problem)) {
+    if (!fields->readFilter(filter, problem)) {
         showProblem(problem);
         return;
     }

@@ -120,11 +120,9 @@ std::optional<std::uint64_t> FilterFields::sizeBound(const QLineEdit* edit, bool
     return value * unit;
 }
 
-bool FilterFields::readFilter(EntryFilter& filter, bool& maskStorable, QString& problem) const {
+bool FilterFields::readFilter(EntryFilter& filter, QString& problem) const {
     filter = EntryFilter();
-    maskStorable = true;
     filter.setMaskText(ledMask->text().toStdString());
-    maskStorable = filter.maskFitsCodePage;
     filter.inComments = cbInComments->isChecked();
     filter.glob = cbWildcards->isChecked();
     if (cbxMark->currentIndex() > 0) filter.mark = std::uint8_t(cbxMark->currentIndex() - 1);

@@ -40,9 +40,9 @@ public:
     const ui::StringTables* tables() const { return m_tables; }
 
     // What the controls ask for. False with `problem` set when a size is no whole number of
-    // units (or too large); `maskStorable` is false when the mask holds a character the list's
-    // code page cannot store (such a mask is in no name or comment).
-    bool readFilter(EntryFilter& filter, bool& maskStorable, QString& problem) const;
+    // units (or too large). The filter knows whether the list's code page can store the mask
+    // (EntryFilter::maskFitsCodePage).
+    bool readFilter(EntryFilter& filter, QString& problem) const;
     // Shows the number of entries the last Find listed.
     void setFoundCount(std::size_t count);
     // The grid, so that a window can add rows of its own below the buttons.
