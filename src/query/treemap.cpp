@@ -62,6 +62,23 @@ std::vector<TreemapRect> squarify(const std::vector<double>& sizes, const Treema
     return out;
 }
 
+std::vector<std::pair<std::size_t, TreemapRect>>
+squarifyLargestFirst(const std::vector<std::uint64_t>& bytes, const TreemapRect& area) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] > 0) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return bytes[a] > bytes[b]; });
+    std::vector<double> sizes(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        sizes[k] = double(bytes[order[k]]);
+    const std::vector<TreemapRect> rects = squarify(sizes, area);
+    std::vector<std::pair<std::size_t, TreemapRect>> out(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        out[k] = {order[k], rects[k]};
+    return out;
+}
+
 std::vector<TreemapCell> layoutTreemap(const Entry* folder, const std::vector<std::uint64_t>& bytes,
                                        const TreemapRect& area, const TreemapOptions& options) {
     std::vector<TreemapCell> cells;
@@ -72,24 +89,16 @@ std::vector<TreemapCell> layoutTreemap(const Entry* folder, const std::vector<st
         std::uint16_t depth;
     };
     std::vector<Pending> stack{{folder, area, 0}};
-    std::vector<const Entry*> kids;
-    std::vector<double> sizes;
+    std::vector<std::uint64_t> kidBytes;
     while (!stack.empty()) {
         const Pending p = stack.back();
         stack.pop_back();
-        kids.clear();
-        for (const Entry* c : p.folder->children())
-            if (bytes[c->id()] > 0) kids.push_back(c);
-        std::stable_sort(kids.begin(), kids.end(), [&](const Entry* a, const Entry* b) {
-            return bytes[a->id()] > bytes[b->id()];
-        });
-        sizes.resize(kids.size());
-        for (std::size_t i = 0; i < kids.size(); ++i)
-            sizes[i] = double(bytes[kids[i]->id()]);
-        const std::vector<TreemapRect> rects = squarify(sizes, p.inside);
-        for (std::size_t i = 0; i < kids.size(); ++i) {
-            const Entry* c = kids[i];
-            const TreemapRect& r = rects[i];
+        const ChildList kids = p.folder->children();
+        kidBytes.clear();
+        for (const Entry* c : kids)
+            kidBytes.push_back(bytes[c->id()]);
+        for (const auto& [place, r] : squarifyLargestFirst(kidBytes, p.inside)) {
+            const Entry* c = kids[place];
             const bool isFolder = !c->children().empty();
             TreemapCell cell{r, c->id(), p.depth, isFolder, false};
             if (isFolder) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -21,6 +22,11 @@ struct TreemapRect {
 // The rectangles of `sizes` (all above 0, largest first) in `area`, in the same order: area
 // proportional to size, together filling `area` exactly.
 std::vector<TreemapRect> squarify(const std::vector<double>& sizes, const TreemapRect& area);
+
+// Items of `bytes` each (their places in the vector) in `area`: those above 0, largest first
+// (equal ones in the order given), each with its rectangle.
+std::vector<std::pair<std::size_t, TreemapRect>>
+squarifyLargestFirst(const std::vector<std::uint64_t>& bytes, const TreemapRect& area);
 
 // One laid-out Entry; a folder's cell comes before the cells of its children.
 struct TreemapCell {

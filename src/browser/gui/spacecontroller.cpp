@@ -65,28 +65,21 @@ public:
         return t.caption(ui::Cap::wholeCatalogue);
     }
     TreemapView::Content treemap(bool) override {
-        m_lists = open()->lists();
-        auto lists = std::make_shared<std::vector<catalog::ListRecord>>(m_lists);
+        m_lists = std::make_shared<const std::vector<catalog::ListRecord>>(open()->lists());
+        const auto lists = m_lists;
         const auto nameOf = [lists](const TreemapCell& c) {
             const catalog::ListRecord& l = (*lists)[c.id];
             if (!l.label.empty()) return l.label;
             if (!l.rootName.empty() || !l.rootExact.empty()) return catalog::shownRoot(l);
             return QFileInfo(QFile::decodeName(l.path.c_str())).fileName().toStdString();
         };
-        return {[lists](const TreemapRect& area) {
-                    std::vector<std::size_t> order;
-                    for (std::size_t i = 0; i < lists->size(); ++i)
-                        if ((*lists)[i].fileBytes > 0) order.push_back(i);
-                    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-                        return (*lists)[a].fileBytes > (*lists)[b].fileBytes;
-                    });
-                    std::vector<double> sizes;
-                    for (std::size_t i : order)
-                        sizes.push_back(double((*lists)[i].fileBytes));
-                    const std::vector<TreemapRect> rects = squarify(sizes, area);
+        std::vector<std::uint64_t> bytes;
+        for (const catalog::ListRecord& l : *lists)
+            bytes.push_back(l.fileBytes);
+        return {[bytes](const TreemapRect& area) {
                     std::vector<TreemapCell> cells;
-                    for (std::size_t k = 0; k < order.size(); ++k)
-                        cells.push_back({rects[k], std::uint32_t(order[k]), 0, false, false});
+                    for (const auto& [place, rect] : squarifyLargestFirst(bytes, area))
+                        cells.push_back({rect, std::uint32_t(place), 0, false, false});
                     return cells;
                 },
                 [](const TreemapCell&) { return std::uint32_t(0x8fa8c8); }, nameOf,
@@ -107,7 +100,7 @@ public:
         return rows;
     }
     const catalog::ListRecord* list(std::size_t i) const {
-        return i < m_lists.size() ? &m_lists[i] : nullptr;
+        return m_lists && i < m_lists->size() ? &(*m_lists)[i] : nullptr;
     }
     // The list file of a row of the largest files, and the file's place in it; the key names
     // both, so that the rows of every table keep their meaning.
@@ -121,7 +114,7 @@ private:
     static std::unique_ptr<catalog::Catalog> open() {
         return catalog::Catalog::open(catalog::defaultCatalogPath(), catalog::OpenMode::existing);
     }
-    std::vector<catalog::ListRecord> m_lists;
+    std::shared_ptr<const std::vector<catalog::ListRecord>> m_lists; // as the treemap shows them
     std::unordered_map<std::int64_t, std::string> m_listPaths;
 };
 
