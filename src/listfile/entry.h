@@ -1,6 +1,8 @@
 // The entry record of a list (600 bytes, kept byte for byte) and the in-memory entry tree.
 #pragma once
 
+#include "listfile/recordlayout.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,44 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kx {
-
-constexpr std::size_t kHeaderSize = 256;
-constexpr std::size_t kRecordSize = 600;
-
-// Byte offsets of the record's fields.
-namespace rec {
-constexpr std::size_t name = 0, nameSize = 256;
-constexpr std::size_t comment = 256, commentSize = 256;
-constexpr std::size_t created = 512, createdSize = 28;
-constexpr std::size_t changed = 540, changedSize = 28;
-constexpr std::size_t kind = 568;
-constexpr std::size_t attributes = 569;
-constexpr std::size_t reserved = 570, reservedSize = 6;
-constexpr std::size_t size = 576, sizeSize = 10; // 80-bit x87 extended float
-constexpr std::size_t crossedOut = 586;
-constexpr std::size_t mark = 587;
-constexpr std::size_t markCount = 588;
-constexpr std::size_t depth = 592;
-constexpr std::size_t lastChild = 596;
-} // namespace rec
-
-// Attribute bits of byte 569: the list format's own values, not the operating system's.
-enum Attribute : std::uint8_t {
-    readOnly = 0x01,
-    hidden = 0x02,
-    system = 0x04,
-    volume = 0x08,
-    archive = 0x10,
-    temporary = 0x20,
-    compressed = 0x40,
-    damaged = 0x80,
-};
-
-constexpr char kFolder = 'D';
-constexpr char kFile = 'F';
 
 // Converts the ten bytes of an 80-bit extended float to a whole byte count. Exact for whole
 // numbers below 2^64; fractions are truncated; zero, denormals, negatives and NaN give 0;
