@@ -277,13 +277,13 @@ void RowWriter::entryRow(const kx::Entry* e, std::string_view escapedLead, bool 
     m_out += '\t';
     // The three texts from one look at the record: it is unpacked once, not once for each.
     const kx::Entry::RecordTexts texts = e->texts();
-    ansiOrDashes(texts.created);
+    ansiOrDashes(texts.created());
     m_out += '\t';
-    ansiOrDashes(texts.changed);
+    ansiOrDashes(texts.changed());
     m_out += '\t';
     m_out += attributeCells()[e->attributes()];
     m_out += '\t';
-    ansiOrDashes(texts.comment);
+    ansiOrDashes(texts.comment());
     if (marks) {
         m_out += '\t';
         m_out += std::to_string(int(e->mark()));

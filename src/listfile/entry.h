@@ -76,11 +76,38 @@ private:
 // receives as data whatever the job found should change (a save's cleared names). Each reading
 // thread unpacks the record blocks into a cache of its own, so readers share nothing they write.
 
+namespace detail {
+// What an Entry holds, apart from where it stands: the part of an Entry that may be copied (an
+// edit is prepared on a copy, then taken over whole).
+struct EntryFields {
+    enum Flag : std::uint8_t {
+        kHasComment = 1,
+        kSizeInRecord = 2,      // the size bytes are no exact whole number: kept in the record
+        kLastChildInRecord = 4, // lastChild below -1: kept in the record
+        kExactName = 8,         // the arena holds an exact name after the code-page name
+    };
+
+    Entry** m_kids;
+    std::uint64_t m_size;
+    std::uint32_t m_parent; // id + 1; 0 for the root
+    std::uint32_t m_kidCount;
+    std::uint32_t m_name; // offset in the tree's name arena
+    std::int32_t m_markCount;
+    std::uint16_t m_nameLength;
+    std::uint8_t m_kind, m_attributes, m_mark, m_crossedOut, m_flags;
+};
+} // namespace detail
+
 // One file or folder, 40 bytes. What every command reads (the links, name, kind, attributes, mark,
 // counts, size) is held here and in the tree's name arena; the rest of the 600-byte record waits
 // compressed in the tree's record blocks and is unpacked when asked for. Every byte of the record
-// as read is kept: copyRecord gives it back exactly, apart from what a command changed.
-struct Entry {
+// as read is kept: copyRecord gives it back exactly, apart from what a command changed. An Entry
+// finds its tree and its id from its own address, so it lives only in its tree's storage: it
+// cannot be copied or moved.
+struct Entry : private detail::EntryFields {
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
     Entry* parent() const;
     ChildList children() const { return ChildList(m_kids, m_kidCount); }
     // The tree that owns this Entry, and the Entry's place in it (its position in the list as
@@ -113,10 +140,20 @@ struct Entry {
     std::string comment() const;
     std::string created() const;
     std::string changed() const;
-    // The same three without a copy: views into this thread's unpacked records, valid until the
-    // thread reads another record of any tree (any call here that unpacks one).
-    struct RecordTexts {
-        std::string_view created, changed, comment;
+    // The same three from one look at the record, held by the object returned: its views stay
+    // valid for as long as it lives, whatever is read after it.
+    class RecordTexts {
+    public:
+        std::string_view created() const { return {m_created, m_createdLength}; }
+        std::string_view changed() const { return {m_changed, m_changedLength}; }
+        std::string_view comment() const { return {m_comment, m_commentLength}; }
+
+    private:
+        friend struct Entry;
+        std::uint8_t m_createdLength = 0, m_changedLength = 0;
+        std::uint16_t m_commentLength = 0;
+        char m_created[rec::createdSize], m_changed[rec::changedSize];
+        char m_comment[rec::commentSize];
     };
     RecordTexts texts() const;
     std::int32_t depth() const;
@@ -140,21 +177,6 @@ struct Entry {
 private:
     friend class EntryTree;
     std::string unpackedText(std::size_t offset, std::size_t size) const;
-    enum Flag : std::uint8_t {
-        kHasComment = 1,
-        kSizeInRecord = 2,      // the size bytes are no exact whole number: kept in the record
-        kLastChildInRecord = 4, // lastChild below -1: kept in the record
-        kExactName = 8,         // the arena holds an exact name after the code-page name
-    };
-
-    Entry** m_kids;
-    std::uint64_t m_size;
-    std::uint32_t m_parent; // id + 1; 0 for the root
-    std::uint32_t m_kidCount;
-    std::uint32_t m_name; // offset in the tree's name arena
-    std::int32_t m_markCount;
-    std::uint16_t m_nameLength;
-    std::uint8_t m_kind, m_attributes, m_mark, m_crossedOut, m_flags;
 };
 
 // Owns every Entry of one open list: the Entries in 2 MiB chunks (each chunk knows its tree, so an
@@ -201,11 +223,11 @@ private:
     struct Block;
     struct Store;
     const char* nameAt(std::uint32_t offset) const;
-    // Works on copies of Entries too (an Entry finds its tree from its address; this does not).
-    std::optional<std::string_view> exactNameOf(const Entry& e) const;
+    // Works on the fields of an edit being prepared too.
+    std::optional<std::string_view> exactNameOf(const detail::EntryFields& e) const;
     std::uint32_t storeName(const std::uint8_t* record, std::size_t length,
                             std::optional<std::string_view> exact);
-    void takeFields(Entry* e, const std::uint8_t* record);
+    void takeFields(detail::EntryFields& e, const std::uint8_t* record);
     void residual(std::uint32_t id, std::uint8_t* out) const;
     // The record as residual gives it, in this thread's cache of unpacked blocks (or the block
     // still being filled): valid until the thread unpacks another block.
