@@ -259,21 +259,56 @@ TreeCounts countTree(const Entry* root);
 // The number of Entries below `root` at every depth, the root not counted.
 std::uint64_t countBelow(const Entry* root);
 
-// Calls f(entry) for every Entry below `from` in depth-first pre-order (children in their current
-// order), without recursion. f returns false to stop the walk.
-template <class F> void walkBelow(const Entry* from, F&& f) {
-    std::vector<std::pair<const Entry*, std::size_t>> stack;
-    stack.emplace_back(from, 0);
+// What a walk does after visiting an Entry: go on below it, pass over what is below it, or stop.
+enum class WalkOn { into, over, stop };
+
+namespace detail {
+struct NoStep {
+    void operator()(const Entry*) const {}
+};
+} // namespace detail
+
+// The one pre-order walk over Entries: calls visit(e) for every Entry in `tops` (a folder's
+// children, or the rows a window shows) and below, children in their current order, without
+// recursion (a list may be nested very deeply). visit returns WalkOn, or true to go on and false
+// to stop. When it goes into a folder with children, enter(folder) comes before the first child
+// and leave(folder) after the last. False when visit stopped the walk.
+template <class Visit, class Enter = detail::NoStep, class Leave = detail::NoStep>
+bool walkPreOrder(ChildList tops, Visit&& visit, Enter&& enter = {}, Leave&& leave = {}) {
+    struct Frame {
+        ChildList list;
+        std::size_t next;
+    };
+    // A later sibling is fetched early: the walk reads it after the one it visits.
+    constexpr std::size_t prefetchAhead = 3;
+    std::vector<Frame> stack{{tops, 0}};
     while (!stack.empty()) {
-        auto& [e, i] = stack.back();
-        if (i == e->children().size()) {
+        Frame& f = stack.back();
+        if (f.next == f.list.size()) {
             stack.pop_back();
+            // Every frame but the first was entered.
+            if (!stack.empty()) leave(stack.back().list[stack.back().next - 1]);
             continue;
         }
-        const Entry* c = e->children()[i++];
-        if (!f(c)) return;
-        if (!c->children().empty()) stack.emplace_back(c, 0);
+        Entry* e = f.list[f.next++];
+        if (f.next + prefetchAhead < f.list.size())
+            __builtin_prefetch(f.list[f.next + prefetchAhead]);
+        WalkOn on;
+        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, Entry*>, bool>)
+            on = visit(e) ? WalkOn::into : WalkOn::stop;
+        else
+            on = visit(e);
+        if (on == WalkOn::stop) return false;
+        if (on == WalkOn::over || e->children().empty()) continue;
+        enter(e);
+        stack.push_back({e->children(), 0}); // f is not used after this
     }
+    return true;
+}
+
+// Calls f(entry) for every Entry below `from` in pre-order; f returns false to stop the walk.
+template <class F> void walkBelow(const Entry* from, F&& f) {
+    walkPreOrder(from->children(), f);
 }
 
 // Reorders a children list in place so that folders come before files: every file that stands
