@@ -149,6 +149,36 @@ std::string CommandLine::value(const char* option) const {
     return all.empty() ? std::string() : all.back();
 }
 
+namespace {
+
+// A whole number of decimal digits only that is at most `most`.
+std::optional<std::uint64_t> wholeNumber(const std::string& text, std::uint64_t most) {
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const unsigned digit = unsigned(c - '0');
+        if (v > (most - digit) / 10) return std::nullopt;
+        v = v * 10 + digit;
+    }
+    return v;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> CommandLine::number(const char* option, std::uint64_t least,
+                                                 std::uint64_t most,
+                                                 const char* whatItTakes) const {
+    std::optional<std::uint64_t> last;
+    for (const std::string& value : values(option)) {
+        last = wholeNumber(value, most);
+        if (!last || *last < least)
+            usageError(std::string("--") + option + " takes " + whatItTakes + ", not \"" + value +
+                       "\".");
+    }
+    return last;
+}
+
 std::string CommandLine::forCommand() const {
     return m_command.empty() ? std::string() : " for " + m_command;
 }

@@ -6,6 +6,8 @@
 #include <QCommandLineParser>
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,11 @@ public:
     Words values(const char* option) const;
     // The last value given to `option`, or "".
     std::string value(const char* option) const;
+    // The last number given to `option`, if any. Every value given must be a whole number of
+    // decimal digits only (no sign, point, exponent or space) from `least` to `most`, else a
+    // usage error says that the option takes `whatItTakes`.
+    std::optional<std::uint64_t> number(const char* option, std::uint64_t least, std::uint64_t most,
+                                        const char* whatItTakes) const;
     const Words& arguments() const { return m_arguments; }
     const CommandLine* outer() const { return m_outer; }
 

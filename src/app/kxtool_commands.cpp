@@ -33,19 +33,6 @@ std::string ansiOf(const std::string& utf8, bool* ok) {
     return kx::toAnsi(QString::fromStdString(utf8), ok);
 }
 
-// A whole number of decimal digits only (no sign, no spaces) that is at most `most`.
-std::optional<std::uint64_t> wholeNumber(const std::string& text, std::uint64_t most) {
-    if (text.empty() || text.size() > 20) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const unsigned digit = unsigned(c - '0');
-        if (v > (most - digit) / 10) return std::nullopt;
-        v = v * 10 + digit;
-    }
-    return v;
-}
-
 struct FilterOption {
     const char* name;
     const char* valueName; // null for a flag
@@ -65,18 +52,6 @@ const FilterOption kFilterOptions[] = {
 
 } // namespace
 
-std::optional<std::uint64_t> numberOption(const CommandLine& line, const char* option,
-                                          std::uint64_t most, const char* whatItTakes) {
-    std::optional<std::uint64_t> last;
-    for (const std::string& value : line.values(option)) {
-        last = wholeNumber(value, most);
-        if (!last)
-            line.usageError(std::string("--") + option + " takes " + whatItTakes + ", not \"" +
-                            value + "\".");
-    }
-    return last;
-}
-
 const char* const kListHelp = "a list file (.kx)";
 const char* const kFolderHelp = "names below the root, separated by \"/\" or \"\\\"";
 
@@ -92,8 +67,8 @@ void declareFilters(CommandLine& line) {
 }
 
 std::optional<std::uint64_t> byteCount(const CommandLine& line, const char* option) {
-    return numberOption(line, option, std::numeric_limits<std::uint64_t>::max(),
-                        "a whole number of bytes (0 or more)");
+    return line.number(option, 0, std::numeric_limits<std::uint64_t>::max(),
+                       "a whole number of bytes (0 or more)");
 }
 
 void declareLimit(CommandLine& line) {
@@ -101,8 +76,8 @@ void declareLimit(CommandLine& line) {
 }
 
 std::uint64_t limitOf(const CommandLine& line) {
-    return numberOption(line, "limit", std::numeric_limits<std::uint64_t>::max(),
-                        "a whole number (0 or more)")
+    return line
+        .number("limit", 0, std::numeric_limits<std::uint64_t>::max(), "a whole number (0 or more)")
         .value_or(std::numeric_limits<std::uint64_t>::max());
 }
 
@@ -112,7 +87,7 @@ kx::EntryFilter filterOf(const CommandLine& line) {
     f.glob = line.has("glob");
     f.commentedOnly = line.has("commented");
     f.damagedOnly = line.has("damaged");
-    if (const auto mark = numberOption(line, "mark", 255, "a whole number from 0 to 255"))
+    if (const auto mark = line.number("mark", 0, 255, "a whole number from 0 to 255"))
         f.mark = static_cast<std::uint8_t>(*mark);
     f.minSize = byteCount(line, "min-size");
     f.maxSize = byteCount(line, "max-size");

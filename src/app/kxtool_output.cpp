@@ -6,6 +6,7 @@
 #include "listfile/io/error.h"
 #include "output/rowpieces.h"
 #include "query/rowformat.h"
+#include "support/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -15,40 +16,6 @@
 #include <new>
 
 namespace kxtool {
-
-namespace {
-
-// The number of bytes of the UTF-8 character that starts at `at`, or 0 when the bytes there are
-// no character: a stray continuation byte, a lead byte without its continuations, an overlong
-// form, a surrogate, or a code above U+10FFFF.
-std::size_t utf8Length(std::string_view s, std::size_t at) {
-    const auto byte = [&](std::size_t i) {
-        return at + i < s.size() ? static_cast<unsigned char>(s[at + i]) : 0u;
-    };
-    const unsigned c = byte(0);
-    if (c < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned low = 0x80, high = 0xBF; // the bounds of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0) low = 0xA0;  // overlong below U+0800
-        if (c == 0xED) high = 0x9F; // surrogates U+D800-U+DFFF
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0) low = 0x90;  // overlong below U+10000
-        if (c == 0xF4) high = 0x8F; // above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    return length;
-}
-
-} // namespace
 
 std::string escaped(std::string_view text) {
     std::string out;
@@ -75,7 +42,7 @@ void appendEscaped(std::string& out, std::string_view text) {
             continue;
         }
         const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = utf8Length(text, i);
+        const std::size_t length = kx::utf8Length(text.substr(i));
         if (length == 0) { // a byte of no character: its value in octal, so \xHH stays a character
             out += '\\';
             out += char('0' + (c >> 6));
@@ -229,11 +196,7 @@ void RowWriter::size(const std::uint8_t* tenBytes) {
 }
 
 void RowWriter::wholeSize(std::uint64_t whole) {
-    // Kilobytes rounded halves-to-even, at least 1 when not zero (rowformat.h's sizeCell).
-    std::uint64_t kb = whole >> 10;
-    const std::uint64_t rest = whole & 1023;
-    if (rest > 512 || (rest == 512 && (kb & 1))) ++kb;
-    if (kb == 0 && whole != 0) kb = 1;
+    const std::uint64_t kb = kx::kilobytesOf(whole);
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, kb).ptr;
     m_out.append(digits, std::size_t(end - digits));
@@ -277,13 +240,13 @@ void RowWriter::entryRow(const kx::Entry* e, std::string_view escapedLead, bool 
     m_out += '\t';
     // The three texts from one look at the record: it is unpacked once, not once for each.
     const kx::Entry::RecordTexts texts = e->texts();
-    ansiOrDashes(texts.created);
+    ansiOrDashes(texts.created());
     m_out += '\t';
-    ansiOrDashes(texts.changed);
+    ansiOrDashes(texts.changed());
     m_out += '\t';
     m_out += attributeCells()[e->attributes()];
     m_out += '\t';
-    ansiOrDashes(texts.comment);
+    ansiOrDashes(texts.comment());
     if (marks) {
         m_out += '\t';
         m_out += std::to_string(int(e->mark()));

@@ -97,14 +97,8 @@ const Handler scanCommand = {
         kx::ScanOptions options;
         if (line.has("label")) options.label = line.value("label");
         options.crossFileSystems = line.has("cross-file-systems");
-        const std::string threads = line.has("threads") ? line.value("threads") : "";
-        if (!threads.empty()) {
-            const int n = std::atoi(threads.c_str());
-            if (threads.find_first_not_of("0123456789") != std::string::npos || n < 1 || n > 64)
-                line.usageError("--threads takes a whole number from 1 to 64, not \"" + threads +
-                                "\".");
-            options.threads = unsigned(n);
-        }
+        if (const auto threads = line.number("threads", 1, 64, "a whole number from 1 to 64"))
+            options.threads = unsigned(*threads);
         const bool quiet = line.has("quiet");
         const bool terminal = !quiet && ::isatty(STDERR_FILENO);
         if (terminal) options.progress = showProgress;

@@ -18,11 +18,8 @@ namespace {
 
 // The picture's side given to `option`, else `fallback`: 16 to 20000 pixels.
 double sideOf(const CommandLine& line, const char* option, double fallback) {
-    const char* const takes = "a whole number of pixels from 16 to 20000";
-    const std::optional<std::uint64_t> side = numberOption(line, option, 20000, takes);
-    if (side && *side < 16)
-        line.usageError(std::string("--") + option + " takes " + takes + ", not \"" +
-                        std::to_string(*side) + "\".");
+    const std::optional<std::uint64_t> side =
+        line.number(option, 16, 20000, "a whole number of pixels from 16 to 20000");
     return side ? double(*side) : fallback;
 }
 

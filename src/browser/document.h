@@ -11,7 +11,6 @@
 
 #include <QObject>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -70,9 +69,10 @@ public:
     // old file is untouched and the flag stays. A file that is no longer the one this document
     // read (or last saved) is left alone with changedOnDisk unless `overwriteChanged`.
     // May run as a job on a worker thread while no command runs: the writing only reads the tree,
-    // and what follows a written file runs on the document's thread, which the worker waits for
-    // (a thread with an event loop must keep running it until the save returns, as the window's
-    // does during a job; on one without, the save finishes on the worker).
+    // and what follows a written file is handed to the document's thread as data, to be taken
+    // there by a queued call that comes before whatever that thread is told after the save
+    // returns (the job's end). The worker never waits for that thread: the document's thread
+    // may wait for the worker. On a thread without an event loop the save finishes on the worker.
     bool save(const Progress& progress, const std::function<void()>& beforePack = {},
               bool overwriteChanged = false);
 
@@ -99,13 +99,13 @@ private:
     std::optional<io::FileIdentity> m_identity; // the file as it was read or last saved
     bool m_modified = false;
     EditHistory m_history;
-    // A written file on its way from a save's worker to the document's thread: the worker holds
-    // the lock from before it asks for the call until it waits, so the call sees all it did.
+    // A written file on its way from a save's worker to the document's thread. The hand-over goes
+    // through a lock of our own, which ThreadSanitizer sees (Qt's locks are out of its sight): the
+    // save's reads of the tree come before the changes the document's thread makes.
     struct HandOver {
         std::mutex lock;
-        std::condition_variable taken;
-        const io::FileIdentity* saved = nullptr; // null once taken
-        const std::vector<std::uint32_t>* clearedNames = nullptr;
+        std::optional<io::FileIdentity> saved; // empty once taken
+        std::vector<std::uint32_t> clearedNames;
     } m_handOver;
 };
 

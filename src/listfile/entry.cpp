@@ -3,12 +3,14 @@
 
 #include "listfile/chunks.h"
 #include "listfile/exactname.h"
+#include "listfile/io/error.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
 
 #include <cstdlib>
@@ -147,7 +149,7 @@ std::optional<std::string_view> Entry::exactName() const {
     return tree().exactNameOf(*this);
 }
 
-std::optional<std::string_view> EntryTree::exactNameOf(const Entry& e) const {
+std::optional<std::string_view> EntryTree::exactNameOf(const detail::EntryFields& e) const {
     if (!(e.m_flags & Entry::kExactName)) return std::nullopt;
     const char* p = nameAt(e.m_name) + e.m_nameLength + 1;
     return std::string_view(p + 1, static_cast<unsigned char>(*p));
@@ -179,27 +181,27 @@ std::uint32_t EntryTree::storeName(const std::uint8_t* record, std::size_t lengt
     return offset;
 }
 
-void EntryTree::takeFields(Entry* e, const std::uint8_t* r) {
+void EntryTree::takeFields(detail::EntryFields& e, const std::uint8_t* r) {
     const void* nul = std::memchr(r + rec::name, 0, rec::nameSize);
     const std::size_t nameLength =
         nul ? std::size_t(static_cast<const std::uint8_t*>(nul) - r) : rec::nameSize;
     const auto exact = exactNameIn(r + rec::name);
     if (nameLength == 0 && !exact)
-        e->m_name = 0;
-    else if (e->m_nameLength != nameLength || exactNameOf(*e) != exact ||
-             std::memcmp(nameAt(e->m_name), r + rec::name, nameLength) != 0)
-        e->m_name = storeName(r, nameLength, exact);
-    e->m_nameLength = std::uint16_t(nameLength);
-    e->m_kind = r[rec::kind];
-    e->m_attributes = r[rec::attributes];
-    e->m_crossedOut = r[rec::crossedOut];
-    e->m_mark = r[rec::mark];
-    e->m_markCount = readI32(r, rec::markCount);
-    e->m_size = extendedToUint64(r + rec::size);
-    e->m_flags = exact ? Entry::kExactName : 0;
-    if (r[rec::comment] != 0) e->m_flags |= Entry::kHasComment;
-    if (!isExactExtended(e->m_size, r + rec::size)) e->m_flags |= Entry::kSizeInRecord;
-    if (readI32(r, rec::lastChild) < -1) e->m_flags |= Entry::kLastChildInRecord;
+        e.m_name = 0;
+    else if (e.m_nameLength != nameLength || exactNameOf(e) != exact ||
+             std::memcmp(nameAt(e.m_name), r + rec::name, nameLength) != 0)
+        e.m_name = storeName(r, nameLength, exact);
+    e.m_nameLength = std::uint16_t(nameLength);
+    e.m_kind = r[rec::kind];
+    e.m_attributes = r[rec::attributes];
+    e.m_crossedOut = r[rec::crossedOut];
+    e.m_mark = r[rec::mark];
+    e.m_markCount = readI32(r, rec::markCount);
+    e.m_size = extendedToUint64(r + rec::size);
+    e.m_flags = exact ? Entry::kExactName : 0;
+    if (r[rec::comment] != 0) e.m_flags |= Entry::kHasComment;
+    if (!isExactExtended(e.m_size, r + rec::size)) e.m_flags |= Entry::kSizeInRecord;
+    if (readI32(r, rec::lastChild) < -1) e.m_flags |= Entry::kLastChildInRecord;
 }
 
 namespace {
@@ -221,7 +223,7 @@ std::unique_ptr<std::uint8_t[]> pack(const std::uint8_t* plain, std::uint32_t& s
 void unpack(const std::uint8_t* packed, std::uint32_t size, std::uint8_t* plain) {
     if (LZ4_decompress_safe(reinterpret_cast<const char*>(packed), reinterpret_cast<char*>(plain),
                             int(size), int(kBlockBytes)) != int(kBlockBytes))
-        throw std::logic_error("a record block cannot be unpacked");
+        throw Error(ErrorCode::other, {}, 0, "a record block cannot be unpacked");
 }
 
 } // namespace
@@ -241,7 +243,7 @@ Entry* EntryTree::append(Entry* parent, const std::uint8_t* record) {
     e->m_name = 0;
     e->m_nameLength = 0;
     e->m_flags = 0;
-    takeFields(e, record);
+    takeFields(*e, record);
     ++m_count;
 
     std::uint8_t* place = s.open.get() + s.openUsed;
@@ -347,8 +349,8 @@ void EntryTree::rewrite(Entry* e, const std::uint8_t* record) {
     // Whatever can fail (a new name in the arena, the block unpacked and packed again) is done
     // on copies; then the block and the Entry change by moves and copies that cannot.
     Store& s = *m_store;
-    Entry next = *e;
-    takeFields(&next, record);
+    detail::EntryFields next = *e;
+    takeFields(next, record);
     std::uint8_t held[kRecordSize];
     std::memcpy(held, record, kRecordSize);
     clearHeldFields(held, next.m_nameLength, next.m_flags & Entry::kSizeInRecord,
@@ -370,7 +372,7 @@ void EntryTree::rewrite(Entry* e, const std::uint8_t* record) {
         b = std::move(packed);
         ++s.epoch;
     }
-    *e = next;
+    static_cast<detail::EntryFields&>(*e) = next;
 }
 
 std::size_t EntryTree::heldBytes() const {
@@ -400,9 +402,14 @@ std::string Entry::unpackedText(std::size_t offset, std::size_t size) const {
 Entry::RecordTexts Entry::texts() const {
     const std::uint8_t* r = tree().residualView(id());
     RecordTexts t;
-    t.created = fieldText(r, rec::created, rec::createdSize);
-    t.changed = fieldText(r, rec::changed, rec::changedSize);
-    if (hasComment()) t.comment = fieldText(r, rec::comment, rec::commentSize);
+    const auto take = [r](std::size_t offset, std::size_t size, char* to, auto& length) {
+        const std::string_view text = fieldText(r, offset, size);
+        std::memcpy(to, text.data(), text.size());
+        length = static_cast<std::remove_reference_t<decltype(length)>>(text.size());
+    };
+    take(rec::created, rec::createdSize, t.m_created, t.m_createdLength);
+    take(rec::changed, rec::changedSize, t.m_changed, t.m_changedLength);
+    if (hasComment()) take(rec::comment, rec::commentSize, t.m_comment, t.m_commentLength);
     return t;
 }
 

@@ -1,6 +1,8 @@
 // The entry record of a list (600 bytes, kept byte for byte) and the in-memory entry tree.
 #pragma once
 
+#include "listfile/recordlayout.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,44 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kx {
-
-constexpr std::size_t kHeaderSize = 256;
-constexpr std::size_t kRecordSize = 600;
-
-// Byte offsets of the record's fields.
-namespace rec {
-constexpr std::size_t name = 0, nameSize = 256;
-constexpr std::size_t comment = 256, commentSize = 256;
-constexpr std::size_t created = 512, createdSize = 28;
-constexpr std::size_t changed = 540, changedSize = 28;
-constexpr std::size_t kind = 568;
-constexpr std::size_t attributes = 569;
-constexpr std::size_t reserved = 570, reservedSize = 6;
-constexpr std::size_t size = 576, sizeSize = 10; // 80-bit x87 extended float
-constexpr std::size_t crossedOut = 586;
-constexpr std::size_t mark = 587;
-constexpr std::size_t markCount = 588;
-constexpr std::size_t depth = 592;
-constexpr std::size_t lastChild = 596;
-} // namespace rec
-
-// Attribute bits of byte 569: the list format's own values, not the operating system's.
-enum Attribute : std::uint8_t {
-    readOnly = 0x01,
-    hidden = 0x02,
-    system = 0x04,
-    volume = 0x08,
-    archive = 0x10,
-    temporary = 0x20,
-    compressed = 0x40,
-    damaged = 0x80,
-};
-
-constexpr char kFolder = 'D';
-constexpr char kFile = 'F';
 
 // Converts the ten bytes of an 80-bit extended float to a whole byte count. Exact for whole
 // numbers below 2^64; fractions are truncated; zero, denormals, negatives and NaN give 0;
@@ -107,11 +76,38 @@ private:
 // receives as data whatever the job found should change (a save's cleared names). Each reading
 // thread unpacks the record blocks into a cache of its own, so readers share nothing they write.
 
+namespace detail {
+// What an Entry holds, apart from where it stands: the part of an Entry that may be copied (an
+// edit is prepared on a copy, then taken over whole).
+struct EntryFields {
+    enum Flag : std::uint8_t {
+        kHasComment = 1,
+        kSizeInRecord = 2,      // the size bytes are no exact whole number: kept in the record
+        kLastChildInRecord = 4, // lastChild below -1: kept in the record
+        kExactName = 8,         // the arena holds an exact name after the code-page name
+    };
+
+    Entry** m_kids;
+    std::uint64_t m_size;
+    std::uint32_t m_parent; // id + 1; 0 for the root
+    std::uint32_t m_kidCount;
+    std::uint32_t m_name; // offset in the tree's name arena
+    std::int32_t m_markCount;
+    std::uint16_t m_nameLength;
+    std::uint8_t m_kind, m_attributes, m_mark, m_crossedOut, m_flags;
+};
+} // namespace detail
+
 // One file or folder, 40 bytes. What every command reads (the links, name, kind, attributes, mark,
 // counts, size) is held here and in the tree's name arena; the rest of the 600-byte record waits
 // compressed in the tree's record blocks and is unpacked when asked for. Every byte of the record
-// as read is kept: copyRecord gives it back exactly, apart from what a command changed.
-struct Entry {
+// as read is kept: copyRecord gives it back exactly, apart from what a command changed. An Entry
+// finds its tree and its id from its own address, so it lives only in its tree's storage: it
+// cannot be copied or moved.
+struct Entry : private detail::EntryFields {
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
     Entry* parent() const;
     ChildList children() const { return ChildList(m_kids, m_kidCount); }
     // The tree that owns this Entry, and the Entry's place in it (its position in the list as
@@ -144,10 +140,20 @@ struct Entry {
     std::string comment() const;
     std::string created() const;
     std::string changed() const;
-    // The same three without a copy: views into this thread's unpacked records, valid until the
-    // thread reads another record of any tree (any call here that unpacks one).
-    struct RecordTexts {
-        std::string_view created, changed, comment;
+    // The same three from one look at the record, held by the object returned: its views stay
+    // valid for as long as it lives, whatever is read after it.
+    class RecordTexts {
+    public:
+        std::string_view created() const { return {m_created, m_createdLength}; }
+        std::string_view changed() const { return {m_changed, m_changedLength}; }
+        std::string_view comment() const { return {m_comment, m_commentLength}; }
+
+    private:
+        friend struct Entry;
+        std::uint8_t m_createdLength = 0, m_changedLength = 0;
+        std::uint16_t m_commentLength = 0;
+        char m_created[rec::createdSize], m_changed[rec::changedSize];
+        char m_comment[rec::commentSize];
     };
     RecordTexts texts() const;
     std::int32_t depth() const;
@@ -171,21 +177,6 @@ struct Entry {
 private:
     friend class EntryTree;
     std::string unpackedText(std::size_t offset, std::size_t size) const;
-    enum Flag : std::uint8_t {
-        kHasComment = 1,
-        kSizeInRecord = 2,      // the size bytes are no exact whole number: kept in the record
-        kLastChildInRecord = 4, // lastChild below -1: kept in the record
-        kExactName = 8,         // the arena holds an exact name after the code-page name
-    };
-
-    Entry** m_kids;
-    std::uint64_t m_size;
-    std::uint32_t m_parent; // id + 1; 0 for the root
-    std::uint32_t m_kidCount;
-    std::uint32_t m_name; // offset in the tree's name arena
-    std::int32_t m_markCount;
-    std::uint16_t m_nameLength;
-    std::uint8_t m_kind, m_attributes, m_mark, m_crossedOut, m_flags;
 };
 
 // Owns every Entry of one open list: the Entries in 2 MiB chunks (each chunk knows its tree, so an
@@ -232,11 +223,11 @@ private:
     struct Block;
     struct Store;
     const char* nameAt(std::uint32_t offset) const;
-    // Works on copies of Entries too (an Entry finds its tree from its address; this does not).
-    std::optional<std::string_view> exactNameOf(const Entry& e) const;
+    // Works on the fields of an edit being prepared too.
+    std::optional<std::string_view> exactNameOf(const detail::EntryFields& e) const;
     std::uint32_t storeName(const std::uint8_t* record, std::size_t length,
                             std::optional<std::string_view> exact);
-    void takeFields(Entry* e, const std::uint8_t* record);
+    void takeFields(detail::EntryFields& e, const std::uint8_t* record);
     void residual(std::uint32_t id, std::uint8_t* out) const;
     // The record as residual gives it, in this thread's cache of unpacked blocks (or the block
     // still being filled): valid until the thread unpacks another block.
@@ -268,21 +259,56 @@ TreeCounts countTree(const Entry* root);
 // The number of Entries below `root` at every depth, the root not counted.
 std::uint64_t countBelow(const Entry* root);
 
-// Calls f(entry) for every Entry below `from` in depth-first pre-order (children in their current
-// order), without recursion. f returns false to stop the walk.
-template <class F> void walkBelow(const Entry* from, F&& f) {
-    std::vector<std::pair<const Entry*, std::size_t>> stack;
-    stack.emplace_back(from, 0);
+// What a walk does after visiting an Entry: go on below it, pass over what is below it, or stop.
+enum class WalkOn { into, over, stop };
+
+namespace detail {
+struct NoStep {
+    void operator()(const Entry*) const {}
+};
+} // namespace detail
+
+// The one pre-order walk over Entries: calls visit(e) for every Entry in `tops` (a folder's
+// children, or the rows a window shows) and below, children in their current order, without
+// recursion (a list may be nested very deeply). visit returns WalkOn, or true to go on and false
+// to stop. When it goes into a folder with children, enter(folder) comes before the first child
+// and leave(folder) after the last. False when visit stopped the walk.
+template <class Visit, class Enter = detail::NoStep, class Leave = detail::NoStep>
+bool walkPreOrder(ChildList tops, Visit&& visit, Enter&& enter = {}, Leave&& leave = {}) {
+    struct Frame {
+        ChildList list;
+        std::size_t next;
+    };
+    // A later sibling is fetched early: the walk reads it after the one it visits.
+    constexpr std::size_t prefetchAhead = 3;
+    std::vector<Frame> stack{{tops, 0}};
     while (!stack.empty()) {
-        auto& [e, i] = stack.back();
-        if (i == e->children().size()) {
+        Frame& f = stack.back();
+        if (f.next == f.list.size()) {
             stack.pop_back();
+            // Every frame but the first was entered.
+            if (!stack.empty()) leave(stack.back().list[stack.back().next - 1]);
             continue;
         }
-        const Entry* c = e->children()[i++];
-        if (!f(c)) return;
-        if (!c->children().empty()) stack.emplace_back(c, 0);
+        Entry* e = f.list[f.next++];
+        if (f.next + prefetchAhead < f.list.size())
+            __builtin_prefetch(f.list[f.next + prefetchAhead]);
+        WalkOn on;
+        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, Entry*>, bool>)
+            on = visit(e) ? WalkOn::into : WalkOn::stop;
+        else
+            on = visit(e);
+        if (on == WalkOn::stop) return false;
+        if (on == WalkOn::over || e->children().empty()) continue;
+        enter(e);
+        stack.push_back({e->children(), 0}); // f is not used after this
     }
+    return true;
+}
+
+// Calls f(entry) for every Entry below `from` in pre-order; f returns false to stop the walk.
+template <class F> void walkBelow(const Entry* from, F&& f) {
+    walkPreOrder(from->children(), f);
 }
 
 // Reorders a children list in place so that folders come before files: every file that stands

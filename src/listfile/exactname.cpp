@@ -4,6 +4,7 @@
 #include "listfile/codepage.h"
 #include "listfile/entry.h"
 #include "listfile/zip/crc32.h"
+#include "support/utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,31 +18,6 @@ constexpr std::size_t kMagicSize = sizeof kMagic;
 constexpr std::size_t kCrcSize = 4;
 // Bytes of a tag beyond the exact name itself: magic, length, CRC.
 constexpr std::size_t kTagOverhead = kMagicSize + 1 + kCrcSize;
-
-// The length of the valid UTF-8 sequence at p (1..4), or 0 when the byte there starts none.
-// Overlong forms, surrogates and code points above U+10FFFF are not valid.
-std::size_t utf8Sequence(const unsigned char* p, std::size_t left, char32_t& cp) {
-    const unsigned char c = p[0];
-    if (c < 0x80) return cp = c, 1;
-    std::size_t n;
-    char32_t lo, value;
-    if (c >= 0xC2 && c <= 0xDF)
-        n = 2, lo = 0x80, value = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF)
-        n = 3, lo = 0x800, value = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4)
-        n = 4, lo = 0x10000, value = c & 0x07;
-    else
-        return 0;
-    if (left < n) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        value = value << 6 | (p[i] & 0x3F);
-    }
-    if (value < lo || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    cp = value;
-    return n;
-}
 
 // Whether the code-page form `ansi` reads back as exactly `name`. Each character or stray byte
 // of the name gives one byte of the form: when the lengths agree, the name is ASCII or holds
@@ -72,10 +48,9 @@ bool isPlainName(std::string_view name) {
 std::string codePageForm(std::string_view name) {
     QString text;
     text.reserve(qsizetype(name.size()));
-    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
     for (std::size_t i = 0; i < name.size();) {
         char32_t cp = 0;
-        const std::size_t n = utf8Sequence(p + i, name.size() - i, cp);
+        const std::size_t n = utf8Sequence(name.substr(i), cp);
         // U+FFFD has no byte in the code page: it comes out as '?'.
         if (n == 0 || cp > 0xFFFF || cp == 0)
             text.append(QChar(char16_t(0xFFFD)));

@@ -112,20 +112,7 @@ bool writeEntry(const Entry* entry, ByteSink& out, const Progress& progress, Pat
         out.write(record, kRecordSize);
         return goOn(progress, ++done, total);
     };
-    if (!writeOne(entry)) return false;
-    std::vector<std::pair<const Entry*, std::size_t>> stack;
-    if (!entry->children().empty()) stack.emplace_back(entry, 0);
-    while (!stack.empty()) {
-        auto& [e, i] = stack.back();
-        if (i == e->children().size()) {
-            stack.pop_back();
-            continue;
-        }
-        const Entry* c = e->children()[i++];
-        if (!writeOne(c)) return false;
-        if (!c->children().empty()) stack.emplace_back(c, 0);
-    }
-    return true;
+    return writeOne(entry) && walkPreOrder(entry->children(), writeOne);
 }
 
 bool writeInnerList(const EntryTree& tree, ByteSink& out, const Progress& progress, PathNames names,

@@ -112,14 +112,7 @@ class RecordWriter {
 public:
     RecordWriter(ByteSink& out, const ScanOptions& options, std::string rootPath)
         : m_out(out), m_options(options), m_rootPath(std::move(rootPath)),
-          m_readers(threadsFor(options), m_rules) {
-        struct stat st {};
-        if (options.listBeingWritten >= 0 && ::fstat(options.listBeingWritten, &st) == 0) {
-            m_rules.outDevice = st.st_dev;
-            m_rules.outInode = st.st_ino;
-        }
-        m_rules.crossFileSystems = options.crossFileSystems;
-    }
+          m_readers(threadsFor(options), rulesFor(options)), m_rules(m_readers.rules()) {}
 
     ScanReport run(const std::string& folder, const Child& rootStatus,
                    std::shared_ptr<scanwalk::Anchor> anchor) {
@@ -219,11 +212,23 @@ private:
             {m_report.entries, std::chrono::duration<double>(now - m_start).count(), folderPath()});
     }
 
+    // The rules are whole before the readers' threads start: they are made first and handed over.
+    static scanwalk::Rules rulesFor(const ScanOptions& options) {
+        scanwalk::Rules rules;
+        struct stat st {};
+        if (options.listBeingWritten >= 0 && ::fstat(options.listBeingWritten, &st) == 0) {
+            rules.outDevice = st.st_dev;
+            rules.outInode = st.st_ino;
+        }
+        rules.crossFileSystems = options.crossFileSystems;
+        return rules;
+    }
+
     ByteSink& m_out;
     const ScanOptions& m_options;
     std::string m_rootPath;
-    scanwalk::Rules m_rules;
     scanwalk::Readers m_readers;
+    const scanwalk::Rules& m_rules; // the readers' own
     std::vector<Frame> m_stack;
     DateFields m_dates;
     ScanReport m_report;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <system_error>
@@ -119,12 +120,15 @@ Listing readFolder(const Place& place, const Rules& rules) {
     return l;
 }
 
-Readers::Readers(unsigned threads, const Rules& rules) : m_rules(rules) {
+Readers::Readers(unsigned threads, Rules rules) : m_rules(std::move(rules)) {
+    m_threads.reserve(threads); // a thread once started is never lost to a failed allocation
     for (unsigned i = 1; i < threads; ++i) {
         try {
             m_threads.emplace_back([this] { run(); });
         } catch (const std::system_error&) {
             break; // fewer threads read ahead; the writer reads the rest
+        } catch (const std::bad_alloc&) {
+            break;
         }
     }
 }

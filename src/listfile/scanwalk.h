@@ -93,7 +93,8 @@ struct Job {
 // the bound is reached and wake only when half of it is taken, not for every folder.
 class Readers {
 public:
-    Readers(unsigned threads, const Rules& rules);
+    // Starts threads - 1 threads with their own copy of `rules`; fewer where no more can start.
+    Readers(unsigned threads, Rules rules);
     ~Readers();
     Readers(const Readers&) = delete;
     Readers& operator=(const Readers&) = delete;
@@ -102,13 +103,14 @@ public:
     Listing read(const Place& place, dev_t device);
     // The job's listing, read here when no thread has started it.
     Listing take(Job& job);
+    const Rules& rules() const { return m_rules; }
 
 private:
     void queue(const std::vector<std::shared_ptr<Job>>& jobs);
     std::shared_ptr<Job> nextJob();
     void readAhead(Job& job);
     void run();
-    const Rules& m_rules;
+    const Rules m_rules; // in place before the first thread starts
     std::mutex m_mutex;
     std::condition_variable m_work, m_done;
     std::deque<std::shared_ptr<Job>> m_queue;

@@ -84,7 +84,7 @@ void appendRow(std::string& out, std::string& line, const std::string& path, con
     line += ',';
     const kx::Entry::RecordTexts texts = e.texts();
     thread_local std::string date;
-    for (const std::string_view stored : {texts.created, texts.changed}) {
+    for (const std::string_view stored : {texts.created(), texts.changed()}) {
         date.clear();
         appendIsoDate(date, stored);
         appendCsvCell(line, date);
@@ -95,7 +95,7 @@ void appendRow(std::string& out, std::string& line, const std::string& path, con
     const auto end = std::to_chars(digits, digits + sizeof digits, int(e.mark())).ptr;
     line.append(digits, std::size_t(end - digits));
     line += ',';
-    if (!texts.comment.empty()) appendCsvCell(line, texts.comment);
+    if (!texts.comment().empty()) appendCsvCell(line, texts.comment());
     appendAnsiAsUtf8(out, line);
     out += "\r\n";
 }

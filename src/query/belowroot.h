@@ -132,9 +132,6 @@ private:
 void appendShownName(std::string& out, const Entry* e);
 void appendCodePageName(std::string& out, const Entry* e);
 
-// What a walk does after visiting an Entry: go on below it, pass over what is below it, or stop.
-enum class WalkOn { into, over, stop };
-
 // Calls visit(entry, folder) for every Entry in and below `tops` (a folder's children, or the
 // rows a window shows) in pre-order, children in their current order; `folder` is the path of
 // the Entry's folder, starting from the folder that holds the tops (so empty for the tops
@@ -143,30 +140,16 @@ enum class WalkOn { into, over, stop };
 template <class Visit>
 bool walkWithPaths(ChildList tops, PathJoin join, Visit&& visit, NameForm form = NameForm::codePage,
                    char separator = '\\') {
-    struct Frame {
-        ChildList list;
-        std::size_t next;
-    };
-    std::vector<Frame> stack{{tops, 0}};
     FolderPath folder(join, separator);
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (f.next == f.list.size()) {
-            stack.pop_back();
-            if (!stack.empty()) folder.leave(); // every frame but the first was entered
-            continue;
-        }
-        const Entry* e = f.list[f.next++];
-        const WalkOn on = visit(e, std::as_const(folder));
-        if (on == WalkOn::stop) return false;
-        if (on == WalkOn::over || e->children().empty()) continue;
-        stack.push_back({e->children(), 0}); // f is not used after this
-        if (form == NameForm::codePage)
-            folder.enter(e->name());
-        else
-            folder.enter(nameIn(e, form));
-    }
-    return true;
+    return walkPreOrder(
+        tops, [&](const Entry* e) -> WalkOn { return visit(e, std::as_const(folder)); },
+        [&](const Entry* e) {
+            if (form == NameForm::codePage)
+                folder.enter(e->name());
+            else
+                folder.enter(nameIn(e, form));
+        },
+        [&](const Entry*) { folder.leave(); });
 }
 
 // A folder path is the root's name + "*", then each folder name + "*". Its disk path has every

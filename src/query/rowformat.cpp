@@ -17,7 +17,7 @@ std::string kilobytes(std::uint64_t significand, int exponent) {
 } // namespace
 
 std::string formatSizeKb(std::uint64_t bytes) {
-    return kilobytes(bytes, 0);
+    return std::to_string(bytes ? kilobytesOf(bytes) : 1);
 }
 
 std::string sizeCell(const ExtendedFloat& size) {
@@ -34,7 +34,7 @@ std::string sizeBytes(const ExtendedFloat& size) {
 }
 
 std::string sizeCell(std::uint64_t bytes) {
-    return sizeCell(ExtendedFloat{ExtendedFloat::Kind::Finite, false, bytes, 0});
+    return std::to_string(kilobytesOf(bytes));
 }
 
 std::string attributeFlags(std::uint8_t attributes) {

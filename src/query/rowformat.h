@@ -9,8 +9,15 @@
 
 namespace kx {
 
-// Size column text for a non-zero size: kilobytes rounded halves-to-even, at least 1, plain
-// digits without grouping.
+// The size column's kilobytes of a whole byte count: bytes / 1024 rounded halves-to-even, at
+// least 1 when the count is not zero.
+constexpr std::uint64_t kilobytesOf(std::uint64_t bytes) {
+    std::uint64_t kb = bytes >> 10;
+    const std::uint64_t rest = bytes & 1023;
+    if (rest > 512 || (rest == 512 && (kb & 1))) ++kb;
+    return kb == 0 && bytes != 0 ? 1 : kb;
+}
+// Size column text for a non-zero size: kilobytesOf, at least 1, plain digits without grouping.
 std::string formatSizeKb(std::uint64_t bytes);
 // Size column text for any stored size: the value divided by 1024 and rounded halves-to-even,
 // computed exactly whatever its magnitude. Zero (either sign) shows "0"; any other value shows

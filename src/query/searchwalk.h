@@ -112,33 +112,15 @@ inline std::string_view effectiveMask(std::string_view mask, bool glob) {
     return glob ? mask : withoutLeadingStar(mask);
 }
 
-constexpr std::size_t kPrefetchAhead = 3;
-
 // Appends to `found` every Entry below root, in pre-order, for which keep(entry) is true; the
-// root itself is never tested. One non-recursive walk, no allocation per Entry apart from the
-// results; `keep` is inlined into the loop.
+// root itself is never tested. No allocation per Entry apart from the results; `keep` is inlined
+// into the walk.
 template <class Keep>
 void collectBelow(const Entry* root, std::vector<Entry*>& found, const Keep& keep) {
-    struct Frame {
-        const Entry* folder;
-        std::size_t next;
-    };
-    std::vector<Frame> stack;
-    if (!root->children().empty()) stack.push_back({root, 0});
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (f.next == f.folder->children().size()) {
-            stack.pop_back();
-            continue;
-        }
-        Entry* e = f.folder->children()[f.next++];
-        if (f.next + kPrefetchAhead < f.folder->children().size()) {
-            // A later sibling's Entry is fetched early: the walk reads it after its name.
-            __builtin_prefetch(f.folder->children()[f.next + kPrefetchAhead]);
-        }
+    walkPreOrder(root->children(), [&](Entry* e) {
         if (keep(*e)) found.push_back(e);
-        if (!e->children().empty()) stack.push_back({e, 0}); // f is not used after this
-    }
+        return true;
+    });
 }
 
 } // namespace kx::searchwalk

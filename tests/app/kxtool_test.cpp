@@ -407,6 +407,22 @@ TEST_F(KxtoolTest, UsageErrorsNameTheWrongWordThenTheUsage) {
         {{"find", list, "a", "--max-size", "18446744073709551616"}, "--max-size", "find"}, // 2^64
         {{"export", list, p("x.txt"), "--damaged"}, "--csv", "export"}, // filters need --csv
         {{"catalog", "--db", p("c.db"), "dups", "--min-size", "x"}, "--min-size", "catalog dups"},
+        // Numbers are decimal digits only, within the option's range: no sign, exponent, point,
+        // space or empty text, and nothing that wraps around.
+        {{"find", list, "a", "--limit", "-1"}, "--limit", "find"},
+        {{"find", list, "a", "--limit", "1e3"}, "--limit", "find"},
+        {{"find", list, "a", "--limit", ""}, "--limit", "find"},
+        {{"find", list, "a", "--limit", "+3"}, "--limit", "find"},
+        {{"find", list, "a", "--limit", " 3"}, "--limit", "find"},
+        {{"find", list, "a", "--limit", "0x10"}, "--limit", "find"},
+        {{"find", list, "a", "--limit", "99999999999999999999"}, "--limit", "find"},
+        {{"scan", p("tree"), p("t.kx"), "--threads", "x"}, "--threads", "scan"},
+        {{"scan", p("tree"), p("t.kx"), "--threads", ""}, "--threads", "scan"},
+        {{"scan", p("tree"), p("t.kx"), "--threads", "0"}, "--threads", "scan"},
+        {{"scan", p("tree"), p("t.kx"), "--threads", "65"}, "--threads", "scan"},
+        {{"scan", p("tree"), p("t.kx"), "--threads", "4294967297"}, "--threads", "scan"}, // 2^32+1
+        {{"treemap", list, p("t.svg"), "--width", "15"}, "--width", "treemap"},
+        {{"treemap", list, p("t.svg"), "--height", "1e3"}, "--height", "treemap"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -424,9 +440,11 @@ TEST_F(KxtoolTest, UsageErrorsNameTheWrongWordThenTheUsage) {
         EXPECT_TRUE(help.contains(usage.section('\n', 2))) << usage.toStdString();
     }
     EXPECT_FALSE(QFile::exists(p("x.txt")) || QFile::exists(p("x.csv")) ||
-                 QFile::exists(p("c.db")));
+                 QFile::exists(p("c.db")) || QFile::exists(p("t.kx")) || QFile::exists(p("t.svg")));
     EXPECT_EQ(kxtool({"find", list, "a", "--min-size", "-3"}).err.section('\n', 0, 0),
               "kxtool: --min-size takes a whole number of bytes (0 or more), not \"-3\".");
+    EXPECT_EQ(kxtool({"scan", p("tree"), p("t.kx"), "--threads", "65"}).err.section('\n', 0, 0),
+              "kxtool: --threads takes a whole number from 1 to 64, not \"65\".");
 }
 
 // The names in the "Commands:" part of a help.

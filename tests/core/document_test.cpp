@@ -80,23 +80,34 @@ TEST(DocumentTest, SaveCancelledKeepsTheFlagAndTheFile) {
     EXPECT_EQ(kxtest::readFile(list), before);
 }
 
+// A document's thread with an event loop, over a list of `files` files whose root's path (as a
+// scan writes it) a save clears, with one mark set.
+struct WorkerSave {
+    explicit WorkerSave(int files) {
+        kxtest::TreeBuilder t{"C:\\"};
+        for (int i = 0; i < files; ++i)
+            t.file(t.root(), "file" + std::to_string(i));
+        kxtest::writeListFile(list, t.tree(), true);
+        doc = Document::open(list);
+        doc->mark({doc->root()->children()[0]}, MarkCommand::Needed);
+    }
+    int argc = 1;
+    char name[14] = "document_test";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    QTemporaryDir dir;
+    const std::string list = path(dir, "disk.kx");
+    std::unique_ptr<Document> doc;
+};
+
 // A save run as a job on a worker thread only reads the tree while the document's thread goes on
 // reading it, as the window paints. The root's path, cleared in the file, is cleared in the tree
 // on the document's thread once the file is written, just before the flag.
 TEST(DocumentTest, ASaveOnAWorkerLeavesTheChangesToTheDocumentsThread) {
-    int argc = 1;
-    char name[] = "document_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    kxtest::TreeBuilder t{"C:\\"};
-    for (int i = 0; i < 3000; ++i)
-        t.file(t.root(), "file" + std::to_string(i));
-    const std::string list = path(dir, "disk.kx");
-    kxtest::writeListFile(list, t.tree(), true); // the root's path as a scan writes it
-    auto doc = Document::open(list);
+    WorkerSave f(3000);
+    const std::string& list = f.list;
+    auto& doc = f.doc;
     ASSERT_EQ(doc->root()->name(), "C:\\");
-    doc->mark({doc->root()->children()[0]}, MarkCommand::Needed);
 
     std::atomic<QThread*> flagThread{nullptr};
     std::string nameAtFlag;
@@ -125,6 +136,22 @@ TEST(DocumentTest, ASaveOnAWorkerLeavesTheChangesToTheDocumentsThread) {
     EXPECT_EQ(nameAtFlag, "");
     EXPECT_FALSE(doc->modified());
     EXPECT_EQ(Document::open(list)->root()->name(), "");
+}
+
+// The worker never waits for the document's thread: that thread may wait for the worker (as the
+// window does when it closes during a save) and take the written file when it next runs events.
+TEST(DocumentTest, ASaveOnAWorkerEndsWhileTheDocumentsThreadWaitsForIt) {
+    WorkerSave f(1);
+    auto& doc = f.doc;
+    bool saved = false;
+    std::thread job([&] { saved = doc->save({}); });
+    job.join();
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(doc->modified()); // nothing has changed on this thread yet
+    EXPECT_EQ(doc->root()->name(), "C:\\");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(doc->modified());
+    EXPECT_EQ(doc->root()->name(), "");
 }
 
 // disk > Docs (a.txt, Deep > x.txt), b.txt, read from bytes as a list file holds them: a.txt's

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <type_traits>
 
 using namespace kxtest;
 
@@ -158,6 +159,36 @@ TEST(EntryStore, MarksAndCommentsThroughASaveKeepEveryOtherByte) {
 // read names, rows and records, as the window paints while a job reads. Each turn the reader must
 // see every change of the turn before, though its cache of unpacked blocks was filled before
 // them. Under ThreadSanitizer, the hand-overs between the turns are all the order there is.
+// An Entry lives only where its tree made it: it finds its tree and id from its own address.
+static_assert(!std::is_copy_constructible_v<kx::Entry> && !std::is_copy_assignable_v<kx::Entry> &&
+                  !std::is_move_constructible_v<kx::Entry> && !std::is_move_assignable_v<kx::Entry>,
+              "an Entry cannot be copied or moved");
+
+// The texts an Entry hands out stay whole while other records of any block are read after them,
+// and after their own Entry changes.
+TEST(EntryStore, TextsHandedOutKeepTheirBytesWhateverIsReadAfterThem) {
+    TreeBuilder b{"root"};
+    for (int i = 0; i < 64 * 20; ++i) // twenty packed blocks, more than a thread keeps unpacked
+        b.file(b.root(), "f" + std::to_string(i))
+            .comment("comment " + std::to_string(i))
+            .dates("0" + std::to_string(i % 10) + ".01.2001 00:00:00",
+                   "changed " + std::to_string(i));
+    auto t = b.take();
+    const kx::Entry* first = t->root()->children()[0];
+    const kx::Entry::RecordTexts texts = first->texts();
+    std::size_t seen = 0;
+    for (const kx::Entry* e : t->root()->children())
+        seen += e->texts().comment().size() + e->comment().size();
+    t->at(first->id())->setComment("changed since");
+    EXPECT_GT(seen, 0u);
+    EXPECT_EQ(texts.comment(), "comment 0");
+    EXPECT_EQ(texts.created(), "00.01.2001 00:00:00");
+    EXPECT_EQ(texts.changed(), "changed 0");
+    const kx::Entry::RecordTexts copy = texts;
+    EXPECT_EQ(copy.comment(), "comment 0");
+    EXPECT_EQ(first->texts().comment(), "changed since");
+}
+
 TEST(EntryStore, OneWriterAndReadersOnOtherThreads) {
     const NoisyList l = noisyList();
     kx::MemorySource src(l.inner.data(), l.inner.size());

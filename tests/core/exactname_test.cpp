@@ -4,6 +4,7 @@
 #include "listfile/exactname.h"
 #include "listfile/zip/crc32.h"
 #include "query/filter.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,45 @@ std::string repeat(std::string_view s, int n) {
 }
 
 } // namespace
+
+// The one UTF-8 check (names written here, kxtool's escaping): each boundary of the encoding.
+TEST(ExactName, Utf8CharactersEndExactlyAtTheEncodingsBounds) {
+    const struct {
+        std::string_view bytes;
+        std::size_t length;
+        char32_t cp;
+    } cases[] = {
+        {"a", 1, U'a'},
+        {{"\0", 1}, 1, 0},
+        {"\x7F", 1, 0x7F},
+        {"\xC2\x80", 2, 0x80},
+        {"\xDF\xBF", 2, 0x7FF},
+        {"\xE0\xA0\x80", 3, 0x800},
+        {"\xED\x9F\xBF", 3, 0xD7FF},
+        {"\xEE\x80\x80", 3, 0xE000},
+        {"\xF0\x90\x80\x80", 4, 0x10000},
+        {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+        {"\xD0\xB0rest", 2, 0x430}, // only the first character counts
+        {"", 0, 0},
+        {"\x80", 0, 0},             // a stray continuation byte
+        {"\xC0\xAF", 0, 0},         // overlong '/'
+        {"\xC1\xBF", 0, 0},         // overlong
+        {"\xE0\x9F\xBF", 0, 0},     // overlong below U+0800
+        {"\xF0\x8F\xBF\xBF", 0, 0}, // overlong below U+10000
+        {"\xED\xA0\x80", 0, 0},     // a surrogate
+        {"\xF4\x90\x80\x80", 0, 0}, // above U+10FFFF
+        {"\xF5\x80\x80\x80", 0, 0},
+        {"\xE2\x82", 0, 0},     // cut short
+        {"\xE2\x28\xA1", 0, 0}, // a continuation missing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        char32_t cp = 0xFFFFFFFF;
+        EXPECT_EQ(kx::utf8Sequence(c.bytes, cp), c.length);
+        EXPECT_EQ(kx::utf8Length(c.bytes), c.length);
+        if (c.length) EXPECT_EQ(cp, c.cp);
+    }
+}
 
 TEST(ExactName, NamesAreWrittenInTheirNearestCodePageFormAndTaggedWhereThatIsNotExact) {
     const std::string fits120 = repeat("\xC3\xA9", 60);        // é x 60: 120 bytes

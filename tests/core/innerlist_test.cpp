@@ -53,7 +53,8 @@ TEST(InnerList, RoundTripIsByteExactExceptTheListedDifferences) {
     ASSERT_EQ(t->entryCount(), 6u);
     std::string expected = bytes;
     std::memset(&expected[200], 0, 1);   // header after NUL
-    std::memset(&expected[256], 0, 256); // the root's path-like name
+    // The root's path-like name.
+    std::memset(&expected[kx::kHeaderSize + kx::rec::name], 0, kx::rec::nameSize);
     std::vector<std::uint32_t> cleared;
     const auto writeReporting = [&] {
         kx::StringSink sink;
@@ -289,7 +290,7 @@ TEST(InnerList, ASaveClearsEveryNameThatHoldsABackslash) {
     auto t = readBytes(bytes);
     const std::string written = writeBytes(*t);
     std::string expected = bytes;
-    std::memset(&expected[256], 0, 256);
-    std::memset(&expected[256 + 600], 0, 256);
+    std::memset(&expected[kx::kHeaderSize + kx::rec::name], 0, kx::rec::nameSize);
+    std::memset(&expected[kx::kHeaderSize + kx::kRecordSize + kx::rec::name], 0, kx::rec::nameSize);
     EXPECT_EQ(written, expected);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <system_error>
 
 namespace kx::zip {
@@ -82,12 +83,20 @@ ParallelDeflate::ParallelDeflate(int level, Output out, std::size_t pieceSize)
     : m_out(std::move(out)), m_pieceSize(pieceSize), m_current(std::make_unique<Piece>(pieceSize)),
       m_own(std::make_unique<Compressor>(level)) {
     const unsigned workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    m_workers.reserve(workers);
+    // Whatever stops a worker from starting (no thread, no memory for its deflate state) leaves
+    // fewer workers; with none the writing thread deflates each piece itself. Nothing thrown
+    // here passes a started worker by: the constructor ends normally with those that started.
     for (unsigned i = 0; i < workers; ++i) {
-        auto compressor = std::make_shared<Compressor>(level);
         try {
+            auto compressor = std::make_shared<Compressor>(level);
             m_workers.emplace_back([this, compressor] { run(*compressor); });
         } catch (const std::system_error&) {
-            break; // fewer workers; with none the writing thread deflates each piece itself
+            break;
+        } catch (const std::bad_alloc&) {
+            break;
+        } catch (const Error&) {
+            break;
         }
     }
     m_pieces = 1;

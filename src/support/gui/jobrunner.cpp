@@ -35,10 +35,18 @@ void JobRunner::start(std::function<void()> work, std::function<void()> then) {
     // A thread of the standard library, joined before the continuation runs: the join orders
     // everything the job wrote before everything the continuation reads, in a way the thread
     // checkers of the toolchain see (a pool's hand-over inside Qt is out of their sight).
-    m_worker = std::thread([this, work = std::move(work)] {
-        work();
-        QMetaObject::invokeMethod(this, &JobRunner::ended, Qt::QueuedConnection);
-    });
+    try {
+        m_worker = std::thread([this, work = std::move(work)] {
+            work();
+            QMetaObject::invokeMethod(this, &JobRunner::ended, Qt::QueuedConnection);
+        });
+    } catch (...) {
+        // No thread, so no job and no end to wait for: idle again before the caller hears of it.
+        m_then = nullptr;
+        m_busy = false;
+        emit busyChanged(false);
+        throw;
+    }
 }
 
 void JobRunner::ended() {

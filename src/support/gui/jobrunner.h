@@ -74,7 +74,8 @@ public:
     // Starts `work` (R()) on the worker thread and returns at once; busyChanged(true) has been
     // emitted by then. When the job has ended, busyChanged(false) is emitted and `then`
     // (void(JobOutcome<R>&)) runs on the owner's thread; it may start the next job. Throws
-    // std::logic_error while a job runs.
+    // std::logic_error while a job runs, and std::system_error when no thread can start: then
+    // busyChanged(false) has followed, the runner is idle and neither `work` nor `then` runs.
     template <class Work, class Then> void run(Work work, Then then) {
         using R = std::invoke_result_t<Work&>;
         auto outcome = std::make_shared<JobOutcome<R>>();
