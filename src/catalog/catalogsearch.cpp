@@ -280,27 +280,35 @@ bool searchList(const NameIndex& index, const IndexedList& list, const EntryTest
 
 } // namespace
 
-void Catalog::prepareSearch() const {
+namespace {
+// True when the index holds the lists, by id and size, in their order.
+bool indexHolds(const NameIndex& index, const std::vector<ListRecord>& all) {
+    if (index.lists().size() != all.size()) return false;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (index.lists()[i].id != all[i].id || index.lists()[i].entries != all[i].entries)
+            return false;
+    return true;
+}
+} // namespace
+
+bool Catalog::prepareSearch(const Progress& progress) const {
     const ReadTransaction reading(m_db);
     const std::int64_t generation = generationOf(m_db);
     const std::string path = nameIndexPath(m_path);
-    if (!NameIndex::open(path, generation)) buildNameIndex(m_db, generation, path);
+    const std::unique_ptr<NameIndex> index = NameIndex::open(path, generation);
+    if (index && indexHolds(*index, lists())) return true;
+    return buildNameIndex(m_db, generation, path, progress);
 }
 
-void Catalog::findStored(const EntryFilter& filter, const FoundStoredRow& row) const {
+bool Catalog::findStored(const EntryFilter& filter, const FoundStoredRow& row,
+                         StaleIndex stale) const {
     // Without conditions an empty mask finds nothing, as in the search of one list.
-    if (!filter.hasConditions() && filter.testedMask().empty()) return;
+    if (!filter.hasConditions() && filter.testedMask().empty()) return true;
     const ReadTransaction reading(m_db);
     const std::vector<ListRecord> all = lists();
     const std::int64_t generation = generationOf(m_db);
     const std::string path = nameIndexPath(m_path);
-    const auto matches = [&all](const NameIndex& index) {
-        if (index.lists().size() != all.size()) return false;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (index.lists()[i].id != all[i].id || index.lists()[i].entries != all[i].entries)
-                return false;
-        return true;
-    };
+    const auto matches = [&all](const NameIndex& index) { return indexHolds(index, all); };
     bool given = false;
     const FoundStoredRow counted = [&](const ListRecord& list, const StoredRow& r) {
         given = true;
@@ -309,6 +317,7 @@ void Catalog::findStored(const EntryFilter& filter, const FoundStoredRow& row) c
     for (int attempt = 0;; ++attempt) {
         std::unique_ptr<NameIndex> index = NameIndex::open(path, generation);
         if (!index || !matches(*index)) {
+            if (stale == StaleIndex::refuse) return false;
             index.reset();
             buildNameIndex(m_db, generation, path);
             index = NameIndex::open(path, generation);
@@ -316,7 +325,7 @@ void Catalog::findStored(const EntryFilter& filter, const FoundStoredRow& row) c
         }
         try {
             searchIndex(*index, all, filter, counted);
-            return;
+            return true;
         } catch (const Error& e) {
             // A damaged index is made again; the search starts over unless it gave rows.
             if (e.code() != ErrorCode::catalogueDamaged) throw;
@@ -366,7 +375,7 @@ void Catalog::searchIndex(const NameIndex& index, const std::vector<ListRecord>&
     }
 }
 
-void Catalog::find(const EntryFilter& filter, const FoundRow& row) const {
+bool Catalog::find(const EntryFilter& filter, const FoundRow& row, StaleIndex stale) const {
     // Each row becomes an Entry of a small tree of its own (the list's root, then the row as
     // its child), so that callers read it exactly as they read the list; the tree is made anew
     // now and then, so that it never holds more than a few thousand rows.
@@ -376,7 +385,7 @@ void Catalog::find(const EntryFilter& filter, const FoundRow& row) const {
     std::size_t held = 0;
     std::int64_t treeList = 0;
     std::uint8_t record[kRecordSize];
-    findStored(filter, [&](const ListRecord& list, const StoredRow& r) {
+    const FoundStoredRow each = [&](const ListRecord& list, const StoredRow& r) {
         if (!tree || held == kRowsPerTree || treeList != list.id) {
             tree = std::make_unique<EntryTree>();
             std::memset(record, 0, kRecordSize);
@@ -408,7 +417,8 @@ void Catalog::find(const EntryFilter& filter, const FoundRow& row) const {
         const Entry* e = tree->add(root, record);
         ++held;
         return row(list, *e, std::string(r.caption), r.ord);
-    });
+    };
+    return findStored(filter, each, stale);
 }
 
 } // namespace kx::catalog
