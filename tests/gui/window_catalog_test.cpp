@@ -393,8 +393,6 @@ TEST_F(CatalogHome, MakesTheIndexWhenItOpensAndASearchWaitsForIt) {
     int answers = 0;
     QObject::connect(f, &kx::TCatalogForm::answered, f, [&answers] { ++answers; });
     ASSERT_TRUE(f->indexing());
-    EXPECT_TRUE(f->pbIndex->isVisible());
-    EXPECT_TRUE(f->btCancelIndex->isVisible());
     f->fields->ledMask->setText("b.");
     f->fields->FindBitBtn->click();
     EXPECT_TRUE(f->searching());
@@ -402,7 +400,9 @@ TEST_F(CatalogHome, MakesTheIndexWhenItOpensAndASearchWaitsForIt) {
     EXPECT_EQ(found(f), QStringList({"first.kx|b.txt", "second.kx|b.txt"}));
     EXPECT_EQ(answers, 1);
     EXPECT_FALSE(f->indexing());
+    EXPECT_EQ(f->pbIndex->value(), 1000); // its progress came to the window's thread
     EXPECT_FALSE(f->pbIndex->isVisible());
+    EXPECT_FALSE(f->btCancelIndex->isVisible());
     EXPECT_TRUE(QFileInfo::exists(names));
 
     const QString third = writeList(dir, "third.kx");

@@ -205,8 +205,11 @@ TCatalogForm::TCatalogForm() : FilterWindow(nullptr) {
     pbIndex->hide();
     btCancelIndex->hide();
     connect(btCancelIndex, &QPushButton::clicked, m_indexJob, &ui::JobRunner::cancel);
+    // Shown once the index is being made, not while an index up to date is only checked.
     connect(m_indexJob, &ui::JobRunner::progressed, pbIndex, [this](quint64 done, quint64 total) {
         pbIndex->setValue(total ? int(done * 1000 / total) : 1000);
+        pbIndex->show();
+        btCancelIndex->show();
     });
     searchColumn->addWidget(lvFound, 1);
     auto* split = new QSplitter(Qt::Vertical, this);
@@ -353,8 +356,6 @@ void TCatalogForm::prepareIndex() {
     }
     m_indexAgain = false;
     pbIndex->setValue(0);
-    pbIndex->show();
-    btCancelIndex->show();
     ui::JobRunner* job = m_indexJob;
     // The job's own connection; its Cancel stops SQLite's reads as well as the writing.
     job->run(
@@ -367,15 +368,15 @@ void TCatalogForm::prepareIndex() {
             });
         },
         [this](ui::JobOutcome<bool>& outcome) {
+            const bool cancelled = m_indexJob->cancelled();
             try {
                 outcome.get();
             } catch (const Error& e) {
-                if (!m_indexJob->cancelled()) {
-                    indexFailed(e);
-                    return;
-                }
+                if (!cancelled) return indexFailed(e);
+            } catch (const std::exception& e) {
+                if (!cancelled) return indexFailed(Error(ErrorCode::other, {}, 0, e.what()));
             }
-            indexReady(m_indexJob->cancelled());
+            indexReady(cancelled);
         });
 }
 
