@@ -7,7 +7,9 @@
 // one by one, to the places that the later folders leave, each passing through the places of the
 // folders it meets on its way (entry.cpp's exchange). So each list is read twice: once for the
 // places of its folders, once to give the rows in order, with a queue holding the ords of the
-// files on their way. Both are ords only: four bytes per found folder and per moving file.
+// files on their way. Both are ords only: four bytes per found folder and per moving file. The
+// first reading keeps just ahead of the second (the place of a row needs only the folders found
+// up to it, and whether there are more), so the first rows come before the list is read through.
 #include "catalog/nameindex.h"
 #include "catalog/postings.h"
 
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <unistd.h>
 #include <unordered_map>
@@ -216,18 +219,31 @@ bool searchList(const NameIndex& index, const IndexedList& list, const EntryTest
     const bool hold = candidates && candidates->size() <= kHeldHits;
     std::vector<Held> held;
     std::string heldNames;
+    // The found folders in walk order, read by the first pass only as far as the second one
+    // needs them: the first rows are given before the whole list has been read.
     std::vector<std::uint32_t> folders;
-    {
-        Hits first(index, list, test, candidates);
+    std::optional<Hits> first(std::in_place, index, list, test, candidates);
+    const auto readFolders = [&](std::size_t want) {
         std::uint32_t ord = 0;
         char kind = 0;
-        while (first.next(ord, kind)) {
+        while (first && folders.size() < want) {
+            if (!first->next(ord, kind)) {
+                first.reset();
+                break;
+            }
             if (kind == kFolder) folders.push_back(ord);
             if (!hold) continue;
-            held.push_back({ord, first.row(), heldNames.size(), first.name().size()});
-            heldNames += first.name();
+            held.push_back({ord, first->row(), heldNames.size(), first->name().size()});
+            heldNames += first->name();
         }
-    }
+    };
+    // Few candidates: read at once, and the second pass reads only what was held.
+    if (hold) readFolders(std::numeric_limits<std::size_t>::max());
+    // True when the found folders are more than `place`.
+    const auto folderAt = [&](std::size_t place) {
+        readFolders(place + 1);
+        return place < folders.size();
+    };
     std::optional<Hits> hits;
     if (!hold) hits.emplace(index, list, test, candidates);
     std::size_t nextHeld = 0;
@@ -256,7 +272,7 @@ bool searchList(const NameIndex& index, const IndexedList& list, const EntryTest
             if (!give(rowOf(walk, ord))) return false;
             continue;
         }
-        if (place++ < folders.size()) {
+        if (folderAt(place++)) {
             if (!give(rowOf(folderRows, folders[nextFolder++]))) return false;
             // The Entry found here moves on: a file starts its way, a folder's place takes the
             // first file on its way and sends it further.
