@@ -2,12 +2,12 @@
 // detail list showing a folder of 100,000 files, and the catalogue window's search as you type:
 // from the last key of a mask to the first screen of rows shown.
 #include "browser/gui/infofileform.h"
-#include "browser/gui/userdialogs.h"
 #include "catalog/gui/catalogform.h"
 #include "listfile/listfile.h"
 #include "listfile/scan.h"
 #include "listgen.h"
 #include "query/rowformat.h"
+#include "windowdrive.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,17 +34,6 @@ void ensureApplication() {
     new QApplication(argc, argv);
 }
 
-// Answers the Open dialog with one file and says nothing else.
-class FixedDialogs : public kx::UserDialogs {
-public:
-    QString file;
-    QString getOpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return file;
-    }
-    Answer question(QWidget*, const QString&, const QString&, bool) override { return Answer::No; }
-    void message(QWidget*, Icon, const QString&, const QString&) override {}
-};
-
 std::string bigList() {
     return kxbench::ensureListFile(QDir::temp().filePath("fentaro-bench-1000000.kx").toStdString(),
                                    1000000);
@@ -60,11 +49,11 @@ std::string wideList() {
 }
 
 struct ShownWindow {
-    FixedDialogs* dialogs = nullptr;
+    kxbench::FixedDialogs* dialogs = nullptr;
     std::unique_ptr<kx::TInfoFileForm> form;
     ShownWindow() {
         ensureApplication();
-        auto d = std::make_unique<FixedDialogs>();
+        auto d = std::make_unique<kxbench::FixedDialogs>();
         dialogs = d.get();
         form = std::make_unique<kx::TInfoFileForm>(QStringList(), std::move(d));
         form->show();
@@ -129,14 +118,6 @@ std::string benchCatalogue() {
     return std::string(d && *d ? d : "/tmp") + "/fentaro-bench-catalog.sqlite";
 }
 
-// A key typed into a field as the user types it.
-void typeKey(QWidget* field, char c) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
-    QApplication::sendEvent(field, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
-    QApplication::sendEvent(field, &release);
-}
-
 // Masks of one, two and three letters typed into the catalogue window; the time from the last
 // key until the first rows are in the table (the pause after typing included).
 void BM_CatalogueFirstScreen(benchmark::State& state) {
@@ -158,7 +139,7 @@ void BM_CatalogueFirstScreen(benchmark::State& state) {
     for (auto _ : state) {
         field->clear();
         for (const char c : mask)
-            typeKey(field, c);
+            kxbench::typeKey(field, c);
         const auto lastKey = std::chrono::steady_clock::now();
         while (form.rows->rowCount() == 0 && form.searching())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

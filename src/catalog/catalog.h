@@ -67,6 +67,9 @@ enum class ListFileState { present, changed, missing };
 // Whether Catalog::open makes a catalogue where there is none.
 enum class OpenMode { create, existing };
 
+// What a search does when the name index is not up to date (see Catalog::find).
+enum class StaleIndex { make, refuse };
+
 // Names and captions of duplicates are as shown (UTF-8, an exact name where the Entry has one).
 struct Duplicate {
     std::uint64_t size;
@@ -195,12 +198,18 @@ public:
     // (a glob with a run of three bytes between its wildcards) to candidates; the filter's own
     // test over each candidate decides.
     // The rows stream: memory stays bounded whatever their number (see catalogsearch.cpp).
-    void find(const EntryFilter& filter, const FoundRow& row) const;
+    // With StaleIndex::make a search makes the name index itself when it is not up to date;
+    // with StaleIndex::refuse it finds nothing then and returns false (the index is to be made
+    // by prepareSearch, where a wait for it has progress and a cancel of its own).
+    bool find(const EntryFilter& filter, const FoundRow& row,
+              StaleIndex stale = StaleIndex::make) const;
     // The same rows as stored.
-    void findStored(const EntryFilter& filter, const FoundStoredRow& row) const;
-    // Makes the name index that searches read, unless it is up to date; a search makes it
-    // itself when it is not, so this only moves the wait (after adding many lists, say).
-    void prepareSearch() const;
+    bool findStored(const EntryFilter& filter, const FoundStoredRow& row,
+                    StaleIndex stale = StaleIndex::make) const;
+    // Makes the name index that searches read, unless it is up to date. The progress hears the
+    // Entries indexed of the Entries in all now and then; false when it stopped the work, which
+    // then leaves the index as it was (so does a stop by stopWhen, which throws).
+    bool prepareSearch(const Progress& progress = {}) const;
 
     // Every file whose name as shown (its exact name where it has one) and whole size in bytes
     // (at least minSize) equal another file's in the catalogue: largest first, then by name,

@@ -7,7 +7,9 @@
 // one by one, to the places that the later folders leave, each passing through the places of the
 // folders it meets on its way (entry.cpp's exchange). So each list is read twice: once for the
 // places of its folders, once to give the rows in order, with a queue holding the ords of the
-// files on their way. Both are ords only: four bytes per found folder and per moving file.
+// files on their way. Both are ords only: four bytes per found folder and per moving file. The
+// first reading keeps just ahead of the second (the place of a row needs only the folders found
+// up to it, and whether there are more), so the first rows come before the list is read through.
 #include "catalog/nameindex.h"
 #include "catalog/postings.h"
 
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <unistd.h>
 #include <unordered_map>
@@ -216,18 +219,31 @@ bool searchList(const NameIndex& index, const IndexedList& list, const EntryTest
     const bool hold = candidates && candidates->size() <= kHeldHits;
     std::vector<Held> held;
     std::string heldNames;
+    // The found folders in walk order, read by the first pass only as far as the second one
+    // needs them: the first rows are given before the whole list has been read.
     std::vector<std::uint32_t> folders;
-    {
-        Hits first(index, list, test, candidates);
+    std::optional<Hits> first(std::in_place, index, list, test, candidates);
+    const auto readFolders = [&](std::size_t want) {
         std::uint32_t ord = 0;
         char kind = 0;
-        while (first.next(ord, kind)) {
+        while (first && folders.size() < want) {
+            if (!first->next(ord, kind)) {
+                first.reset();
+                break;
+            }
             if (kind == kFolder) folders.push_back(ord);
             if (!hold) continue;
-            held.push_back({ord, first.row(), heldNames.size(), first.name().size()});
-            heldNames += first.name();
+            held.push_back({ord, first->row(), heldNames.size(), first->name().size()});
+            heldNames += first->name();
         }
-    }
+    };
+    // Few candidates: read at once, and the second pass reads only what was held.
+    if (hold) readFolders(std::numeric_limits<std::size_t>::max());
+    // True when the found folders are more than `place`.
+    const auto folderAt = [&](std::size_t place) {
+        readFolders(place + 1);
+        return place < folders.size();
+    };
     std::optional<Hits> hits;
     if (!hold) hits.emplace(index, list, test, candidates);
     std::size_t nextHeld = 0;
@@ -256,7 +272,7 @@ bool searchList(const NameIndex& index, const IndexedList& list, const EntryTest
             if (!give(rowOf(walk, ord))) return false;
             continue;
         }
-        if (place++ < folders.size()) {
+        if (folderAt(place++)) {
             if (!give(rowOf(folderRows, folders[nextFolder++]))) return false;
             // The Entry found here moves on: a file starts its way, a folder's place takes the
             // first file on its way and sends it further.
@@ -280,27 +296,35 @@ bool searchList(const NameIndex& index, const IndexedList& list, const EntryTest
 
 } // namespace
 
-void Catalog::prepareSearch() const {
+namespace {
+// True when the index holds the lists, by id and size, in their order.
+bool indexHolds(const NameIndex& index, const std::vector<ListRecord>& all) {
+    if (index.lists().size() != all.size()) return false;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (index.lists()[i].id != all[i].id || index.lists()[i].entries != all[i].entries)
+            return false;
+    return true;
+}
+} // namespace
+
+bool Catalog::prepareSearch(const Progress& progress) const {
     const ReadTransaction reading(m_db);
     const std::int64_t generation = generationOf(m_db);
     const std::string path = nameIndexPath(m_path);
-    if (!NameIndex::open(path, generation)) buildNameIndex(m_db, generation, path);
+    const std::unique_ptr<NameIndex> index = NameIndex::open(path, generation);
+    if (index && indexHolds(*index, lists())) return true;
+    return buildNameIndex(m_db, generation, path, progress);
 }
 
-void Catalog::findStored(const EntryFilter& filter, const FoundStoredRow& row) const {
+bool Catalog::findStored(const EntryFilter& filter, const FoundStoredRow& row,
+                         StaleIndex stale) const {
     // Without conditions an empty mask finds nothing, as in the search of one list.
-    if (!filter.hasConditions() && filter.testedMask().empty()) return;
+    if (!filter.hasConditions() && filter.testedMask().empty()) return true;
     const ReadTransaction reading(m_db);
     const std::vector<ListRecord> all = lists();
     const std::int64_t generation = generationOf(m_db);
     const std::string path = nameIndexPath(m_path);
-    const auto matches = [&all](const NameIndex& index) {
-        if (index.lists().size() != all.size()) return false;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (index.lists()[i].id != all[i].id || index.lists()[i].entries != all[i].entries)
-                return false;
-        return true;
-    };
+    const auto matches = [&all](const NameIndex& index) { return indexHolds(index, all); };
     bool given = false;
     const FoundStoredRow counted = [&](const ListRecord& list, const StoredRow& r) {
         given = true;
@@ -309,6 +333,7 @@ void Catalog::findStored(const EntryFilter& filter, const FoundStoredRow& row) c
     for (int attempt = 0;; ++attempt) {
         std::unique_ptr<NameIndex> index = NameIndex::open(path, generation);
         if (!index || !matches(*index)) {
+            if (stale == StaleIndex::refuse) return false;
             index.reset();
             buildNameIndex(m_db, generation, path);
             index = NameIndex::open(path, generation);
@@ -316,7 +341,7 @@ void Catalog::findStored(const EntryFilter& filter, const FoundStoredRow& row) c
         }
         try {
             searchIndex(*index, all, filter, counted);
-            return;
+            return true;
         } catch (const Error& e) {
             // A damaged index is made again; the search starts over unless it gave rows.
             if (e.code() != ErrorCode::catalogueDamaged) throw;
@@ -366,7 +391,7 @@ void Catalog::searchIndex(const NameIndex& index, const std::vector<ListRecord>&
     }
 }
 
-void Catalog::find(const EntryFilter& filter, const FoundRow& row) const {
+bool Catalog::find(const EntryFilter& filter, const FoundRow& row, StaleIndex stale) const {
     // Each row becomes an Entry of a small tree of its own (the list's root, then the row as
     // its child), so that callers read it exactly as they read the list; the tree is made anew
     // now and then, so that it never holds more than a few thousand rows.
@@ -376,7 +401,7 @@ void Catalog::find(const EntryFilter& filter, const FoundRow& row) const {
     std::size_t held = 0;
     std::int64_t treeList = 0;
     std::uint8_t record[kRecordSize];
-    findStored(filter, [&](const ListRecord& list, const StoredRow& r) {
+    const FoundStoredRow each = [&](const ListRecord& list, const StoredRow& r) {
         if (!tree || held == kRowsPerTree || treeList != list.id) {
             tree = std::make_unique<EntryTree>();
             std::memset(record, 0, kRecordSize);
@@ -408,7 +433,8 @@ void Catalog::find(const EntryFilter& filter, const FoundRow& row) const {
         const Entry* e = tree->add(root, record);
         ++held;
         return row(list, *e, std::string(r.caption), r.ord);
-    });
+    };
+    return findStored(filter, each, stale);
 }
 
 } // namespace kx::catalog

@@ -89,17 +89,21 @@ std::string nameIndexPath(const std::string& catalogPath) {
     return catalogPath + ".names";
 }
 
-void buildNameIndex(sqlite3* db, std::int64_t generation, const std::string& path) {
+bool buildNameIndex(sqlite3* db, std::int64_t generation, const std::string& path,
+                    const Progress& progress) {
     std::vector<IndexedList> lists;
+    std::uint64_t total = 0, done = 0;
     {
         Stmt s(db, "SELECT id, entries FROM lists ORDER BY id");
         while (s.step()) {
             IndexedList l;
             l.id = s.integer(0);
             l.entries = offset32(std::uint64_t(s.integer(1)));
+            total += l.entries;
             lists.push_back(l);
         }
     }
+    if (!goOn(progress, 0, total)) return false;
     Spool out(path, true), names(path, false), blocks(path, false), rows(path, false),
         comments(path, false), texts(path, false), grams(path, false), postings(path, false),
         exacts(path, false);
@@ -171,6 +175,10 @@ void buildNameIndex(sqlite3* db, std::int64_t generation, const std::string& pat
                 }
                 rows.write(row, sizeof row);
                 ++ord;
+                if (++done % 65536 == 0 && !goOn(progress, done, total)) {
+                    ::unlink(out.path().c_str());
+                    return false;
+                }
             }
             s.reset();
             if (ord != l.entries)
@@ -230,6 +238,8 @@ void buildNameIndex(sqlite3* db, std::int64_t generation, const std::string& pat
         ::unlink(out.path().c_str());
         throw;
     }
+    goOn(progress, total, total); // made: a stop this late leaves it in place
+    return true;
 }
 
 std::unique_ptr<NameIndex> NameIndex::open(const std::string& path, std::int64_t generation) {

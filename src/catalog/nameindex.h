@@ -33,6 +33,7 @@
 #pragma once
 
 #include "catalog/sqlstore.h"
+#include "support/progress.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,7 +53,10 @@ std::int64_t generationOf(sqlite3* db);
 std::string nameIndexPath(const std::string& catalogPath);
 
 // Writes the index of every list as the catalogue holds it now (call inside a read transaction).
-void buildNameIndex(sqlite3* db, std::int64_t generation, const std::string& path);
+// The progress hears the Entries written of the Entries in all now and then; false when it
+// stopped the work, which leaves no file behind and the index there as it was.
+bool buildNameIndex(sqlite3* db, std::int64_t generation, const std::string& path,
+                    const Progress& progress = {});
 
 struct IndexedList {
     std::int64_t id = 0;

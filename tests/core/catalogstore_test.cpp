@@ -306,6 +306,52 @@ TEST_F(CatalogStoreTest, AStopEndsARunningQueryAndKeepsTheCatalogue) {
     EXPECT_EQ(catalog->duplicates(0).size(), 0u);
 }
 
+// Making the name index stops when its progress says so (and when the catalogue's stop does),
+// leaving the index there as it was and nothing beside it; a search that may not make the index
+// finds nothing then and says so.
+TEST_F(CatalogStoreTest, AStoppedIndexLeavesTheIndexAsItWas) {
+    TreeBuilder t{"D:\\"};
+    for (int i = 0; i < 70000; ++i)
+        t.file(t.root(), "file" + std::to_string(i), 7);
+    writeListFile(listPath, t.tree(), true);
+    const auto catalog = Catalog::open(db);
+    catalog->add(listPath);
+    kx::EntryFilter filter;
+    filter.setMaskText("file6999");
+    std::size_t rows = 0;
+    const auto count = [&rows](const auto&, const kx::catalog::StoredRow&) { return ++rows, true; };
+    const auto staleRefused = [&] {
+        return !catalog->findStored(filter, count, kx::catalog::StaleIndex::refuse) && rows == 0;
+    };
+    const auto besideIndex = [&] {
+        return QDir(dir.path()).entryList({"cat.sqlite.names*"}, QDir::Files).size();
+    };
+    std::vector<std::uint64_t> heard;
+    EXPECT_FALSE(catalog->prepareSearch([&heard](std::uint64_t done, std::uint64_t total) {
+        heard.push_back(done);
+        return done == 0 && total == 70001;
+    }));
+    EXPECT_EQ(heard, (std::vector<std::uint64_t>{0, 65536}));
+    EXPECT_EQ(besideIndex(), 0);
+    EXPECT_TRUE(staleRefused());
+    catalog->stopWhen([] { return true; });
+    EXPECT_EQ(errorOf([&] { catalog->prepareSearch(); }), kx::ErrorCode::catalogueFailed);
+    catalog->stopWhen({});
+    EXPECT_EQ(besideIndex(), 0);
+
+    ASSERT_TRUE(catalog->prepareSearch());
+    EXPECT_TRUE(catalog->findStored(filter, count, kx::catalog::StaleIndex::refuse));
+    EXPECT_EQ(rows, 11u);                    // file6999 and file69990 to file69999
+    writeListFile(listPath, t.tree(), true); // a new stamp: indexed again, a new generation
+    catalog->add(listPath);
+    rows = 0;
+    EXPECT_TRUE(staleRefused());
+    EXPECT_FALSE(
+        catalog->prepareSearch([](std::uint64_t done, std::uint64_t) { return done == 0; }));
+    EXPECT_EQ(besideIndex(), 1); // the older index, still there, of another generation
+    EXPECT_TRUE(staleRefused());
+}
+
 // Each run of equal size and name is one group; the waste saturates; ties go by name, then size.
 TEST(DuplicateGroups, OneRowPerGroupMostWastedFirst) {
     using kx::catalog::Duplicate;

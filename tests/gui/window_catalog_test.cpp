@@ -6,6 +6,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/gui/catalogform.h"
+#include "catalog/nameindex.h"
 #include "common/treebuilder.h"
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
@@ -378,6 +380,67 @@ TEST_F(CatalogHome, TypingSearchesWithoutFindAndANewKeyReplacesTheRows) {
     for (int r = 0; r < 4; ++r)
         bySize << f->sorted->index(r, 1).data().toString();
     EXPECT_EQ(bySize, QStringList({"A\\B\\x.txt", "A\\B\\x.txt", "A\\z.txt", "a.txt"}));
+}
+
+// The window makes the name index when it opens, on a worker with its progress shown; a search
+// asked for meanwhile waits for it, and a list added by another program since is indexed before
+// the next search answers. Every search typed is answered once.
+TEST_F(CatalogHome, MakesTheIndexWhenItOpensAndASearchWaitsForIt) {
+    catalogueBoth();
+    const QString names = QString::fromStdString(kx::catalog::nameIndexPath(db));
+    ASSERT_FALSE(QFileInfo::exists(names));
+    kx::TCatalogForm* f = openWindow();
+    int answers = 0;
+    QObject::connect(f, &kx::TCatalogForm::answered, f, [&answers] { ++answers; });
+    ASSERT_TRUE(f->indexing());
+    f->fields->ledMask->setText("b.");
+    f->fields->FindBitBtn->click();
+    EXPECT_TRUE(f->searching());
+    ASSERT_TRUE(searchEnds(f));
+    EXPECT_EQ(found(f), QStringList({"first.kx|b.txt", "second.kx|b.txt"}));
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(f->indexing());
+    EXPECT_EQ(f->pbIndex->value(), 1000); // its progress came to the window's thread
+    EXPECT_FALSE(f->pbIndex->isVisible());
+    EXPECT_FALSE(f->btCancelIndex->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(names));
+
+    const QString third = writeList(dir, "third.kx");
+    kx::catalog::Catalog::open(db)->add(third.toStdString());
+    QTest::keyClicks(f->fields->ledMask, "t");
+    ASSERT_TRUE(searchEnds(f));
+    EXPECT_EQ(found(f), QStringList({"first.kx|b.txt", "second.kx|b.txt", "third.kx|b.txt"}));
+    EXPECT_EQ(answers, 2);
+    EXPECT_TRUE(w.dialogs->messages.empty()) << w.dialogs->lastMessage().toStdString();
+}
+
+// An add cancelled in its progress window leaves the catalogue as it was.
+TEST_F(CatalogHome, ACancelledAddLeavesTheCatalogueAsItWas) {
+    kx::catalog::Catalog::open(db)->add(first.toStdString());
+    const auto before = kx::catalog::Catalog::open(db)->lists();
+    writeList(dir, "first.kx", secondDisk()); // changed since: an add would index it again
+    kx::TCatalogForm* f = openWindow();
+    // The progress window's close box, as soon as it shows.
+    struct CancelOnShow : QObject {
+        kx::ui::ProgressDisplay& progress;
+        explicit CancelOnShow(kx::ui::ProgressDisplay& p) : progress(p) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && o == progress.form()) progress.abortFlag() = true;
+            return false;
+        }
+    } cancel(w->progress());
+    qApp->installEventFilter(&cancel);
+    w.dialogs->openFileLists.push_back({first, second});
+    f->btAdd->click();
+    ASSERT_TRUE(finishJobs(w));
+    qApp->removeEventFilter(&cancel);
+    const auto after = kx::catalog::Catalog::open(db)->lists();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].path, before.at(0).path);
+    EXPECT_EQ(after[0].entries, before[0].entries);
+    EXPECT_EQ(after[0].fileSize, before[0].fileSize);
+    EXPECT_EQ(listRows(f), QStringList({"|first.kx|" + state(kx::ui::Cap::fileChanged)}));
+    EXPECT_TRUE(w.dialogs->messages.empty()) << w.dialogs->lastMessage().toStdString();
 }
 
 TEST_F(CatalogHome, IsAWindowOfItsOwnNeverKeptAboveTheMainWindow) {

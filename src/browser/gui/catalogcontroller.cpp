@@ -135,6 +135,7 @@ void CatalogController::refreshCatalogue(std::function<void()> then) {
     const std::string db = catalog::defaultCatalogPath();
     const std::string path = DocumentController::localPath(m_w.m_listFilePath);
     const auto finish = [this, then](const QString& failure) {
+        if (m_catalogForm) m_catalogForm->listsChanged();
         if (!failure.isEmpty())
             m_w.showMessage(m_w.m_tables.message(ui::Msg::catalogueNotUpdated).arg(failure),
                             UserDialogs::Icon::Error);

@@ -1,6 +1,7 @@
 // The catalogue window: its lists, its commands and the search as you type.
 #include "catalog/gui/catalogform.h"
 
+#include "catalog/catalog.h"
 #include "listfile/codepage.h"
 #include "query/size80.h"
 #include "support/strings.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -166,6 +168,7 @@ TCatalogForm::TCatalogForm() : FilterWindow(nullptr) {
 
     m_search = new CatalogSearch(this);
     m_search->setReceiver([this](CatalogBatch& b) { receive(b); });
+    m_indexJob = new ui::JobRunner(this);
     m_typingPause.setSingleShot(true);
     m_typingPause.setInterval(kTypingPauseMs);
     connect(&m_typingPause, &QTimer::timeout, this, [this] { searchAsTyped(); });
@@ -191,6 +194,23 @@ TCatalogForm::TCatalogForm() : FilterWindow(nullptr) {
     auto* searchColumn = new QVBoxLayout(searchPanel);
     searchColumn->setContentsMargins(0, 0, 0, 0);
     searchColumn->addWidget(fields);
+    auto* indexRow = new QHBoxLayout;
+    pbIndex = new QProgressBar(searchPanel);
+    pbIndex->setRange(0, 1000);
+    btCancelIndex = new QPushButton(searchPanel);
+    btCancelIndex->setAutoDefault(false);
+    indexRow->addWidget(pbIndex, 1);
+    indexRow->addWidget(btCancelIndex);
+    searchColumn->addLayout(indexRow);
+    pbIndex->hide();
+    btCancelIndex->hide();
+    connect(btCancelIndex, &QPushButton::clicked, m_indexJob, &ui::JobRunner::cancel);
+    // Shown once the index is being made, not while an index up to date is only checked.
+    connect(m_indexJob, &ui::JobRunner::progressed, pbIndex, [this](quint64 done, quint64 total) {
+        pbIndex->setValue(total ? int(done * 1000 / total) : 1000);
+        pbIndex->show();
+        btCancelIndex->show();
+    });
     searchColumn->addWidget(lvFound, 1);
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(buildListsPanel());
@@ -212,7 +232,9 @@ TCatalogForm::TCatalogForm() : FilterWindow(nullptr) {
         connect(box, &QComboBox::activated, this, edited);
 }
 
-TCatalogForm::~TCatalogForm() = default;
+TCatalogForm::~TCatalogForm() {
+    m_indexJob->cancel(); // its runner waits for it to end
+}
 
 QWidget* TCatalogForm::buildListsPanel() {
     auto* panel = new QWidget(this);
@@ -260,6 +282,8 @@ void TCatalogForm::applyTexts(const ui::StringTables& t) {
         const QKeySequence keys = b.keys.isEmpty() ? QKeySequence(Qt::Key_Delete) : b.keys;
         button->setToolTip(t.hint(b.hint).arg(keys.toString(QKeySequence::NativeText)));
     }
+    btCancelIndex->setText(t.caption(ui::Cap::cancel));
+    pbIndex->setFormat(t.caption(ui::Cap::searchingData) + QStringLiteral(" %p%"));
     fields->ledMask->setToolTip(
         t.hint(ui::Hint::searchMask)
             .arg(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)));
@@ -310,8 +334,78 @@ const CatalogList* TCatalogForm::currentList() const {
 
 void TCatalogForm::fieldsEdited() {
     // The running search stops at once; the next starts when the typing pauses.
-    m_search->stop();
+    stopSearch();
     m_typingPause.start();
+}
+
+void TCatalogForm::stopSearch() {
+    m_search->stop();
+    m_waiting.reset();
+}
+
+void TCatalogForm::listsChanged() {
+    m_reopen = true;
+    if (isVisible()) prepareIndex();
+}
+
+void TCatalogForm::prepareIndex() {
+    if (!QFileInfo::exists(QFile::decodeName(m_db.c_str()))) return;
+    if (m_indexJob->busy()) {
+        m_indexAgain = true;
+        return;
+    }
+    m_indexAgain = false;
+    pbIndex->setValue(0);
+    ui::JobRunner* job = m_indexJob;
+    // The job's own connection; its Cancel stops SQLite's reads as well as the writing.
+    job->run(
+        [db = m_db, job] {
+            const auto catalog = catalog::Catalog::open(db, catalog::OpenMode::existing);
+            catalog->stopWhen([job] { return job->cancelled(); });
+            return catalog->prepareSearch([job](std::uint64_t done, std::uint64_t total) {
+                job->report(done, total);
+                return !job->cancelled();
+            });
+        },
+        [this](ui::JobOutcome<bool>& outcome) {
+            const bool cancelled = m_indexJob->cancelled();
+            try {
+                outcome.get();
+            } catch (const Error& e) {
+                if (!cancelled) return indexFailed(e);
+            } catch (const std::exception& e) {
+                if (!cancelled) return indexFailed(Error(ErrorCode::other, {}, 0, e.what()));
+            }
+            indexReady(cancelled);
+        });
+}
+
+void TCatalogForm::indexReady(bool cancelled) {
+    if (m_indexAgain && !cancelled) {
+        prepareIndex();
+        return;
+    }
+    pbIndex->hide();
+    btCancelIndex->hide();
+    const std::optional<Waiting> waiting = std::exchange(m_waiting, std::nullopt);
+    if (!waiting) return;
+    if (!cancelled) {
+        search(waiting->filter, waiting->told);
+        return;
+    }
+    // Cancelled: the search that waited is given up; the next key asks for the index again.
+    rows->setRows({});
+    m_state = State::none;
+    showCount();
+}
+
+void TCatalogForm::indexFailed(const Error& e) {
+    m_indexAgain = false;
+    pbIndex->hide();
+    btCancelIndex->hide();
+    const std::optional<Waiting> waiting = std::exchange(m_waiting, std::nullopt);
+    showProblem(QString());
+    if (m_failed) m_failed(e, waiting && waiting->told);
 }
 
 void TCatalogForm::searchAsTyped() {
@@ -334,8 +428,9 @@ void TCatalogForm::searchAsTyped() {
 
 void TCatalogForm::search(const EntryFilter& filter, bool told) {
     m_typingPause.stop();
-    m_search->stop();
+    stopSearch();
     m_told = told;
+    m_filter = filter;
     if (!QFileInfo::exists(QFile::decodeName(m_db.c_str()))) {
         setNoLists();
         return;
@@ -343,11 +438,29 @@ void TCatalogForm::search(const EntryFilter& filter, bool told) {
     rows->setRows({});
     m_found = 0;
     m_state = State::found;
-    m_search->start(m_db, filter, kShownRows, std::exchange(m_reopen, false));
+    m_answered = false;
+    if (m_indexJob->busy())
+        m_waiting = Waiting{filter, told}; // run once the index is ready
+    else
+        m_search->start(m_db, filter, kShownRows, std::exchange(m_reopen, false));
     showCount();
 }
 
 void TCatalogForm::receive(CatalogBatch& batch) {
+    if (batch.indexStale) {
+        // Changed since the window made the index (by another program, say): made again, with
+        // its progress, and this search runs then.
+        prepareIndex();
+        if (m_indexJob->busy())
+            m_waiting = Waiting{m_filter, m_told};
+        else
+            setNoLists(); // the catalogue is gone
+        return;
+    }
+    if (!m_answered) {
+        m_answered = true;
+        emit answered();
+    }
     if (batch.error) {
         showProblem(QString());
         if (m_failed) m_failed(*batch.error, m_told);
@@ -365,7 +478,7 @@ void TCatalogForm::receive(CatalogBatch& batch) {
 }
 
 void TCatalogForm::setFound(std::vector<CatalogRow> found, std::size_t count) {
-    m_search->stop();
+    stopSearch();
     rows->setRows(std::move(found));
     m_found = count;
     m_state = State::found;
@@ -374,14 +487,14 @@ void TCatalogForm::setFound(std::vector<CatalogRow> found, std::size_t count) {
 }
 
 void TCatalogForm::setNoLists() {
-    m_search->stop();
+    stopSearch();
     rows->setRows({});
     m_state = State::noLists;
     showCount();
 }
 
 void TCatalogForm::showProblem(const QString& text) {
-    m_search->stop();
+    stopSearch();
     m_state = State::problem;
     fields->lblFound->setText(text);
 }
@@ -403,7 +516,8 @@ void TCatalogForm::showCount() {
             m_found > rows->rows().size()
                 ? t->caption(ui::Cap::foundFirstShown).arg(m_found).arg(rows->rows().size())
                 : t->caption(ui::Cap::foundCount).arg(m_found);
-        if (m_search->running()) text += QLatin1Char(' ') + t->caption(ui::Cap::stillCounting);
+        if (m_search->running() || m_waiting)
+            text += QLatin1Char(' ') + t->caption(ui::Cap::stillCounting);
         fields->lblFound->setText(text);
         break;
     }
@@ -441,6 +555,7 @@ bool TCatalogForm::eventFilter(QObject* watched, QEvent* e) {
 void TCatalogForm::showEvent(QShowEvent* e) {
     FilterWindow::showEvent(e);
     fields->ledMask->setFocus();
+    prepareIndex();
 }
 
 void TCatalogForm::dragEnterEvent(QDragEnterEvent* e) {

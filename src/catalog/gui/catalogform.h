@@ -7,16 +7,19 @@
 #include "catalog/gui/cataloglists.h"
 #include "catalog/gui/catalogsearch.h"
 #include "query/gui/filterfields.h"
+#include "support/gui/jobrunner.h"
 
 #include <QAbstractTableModel>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTreeView;
@@ -76,10 +79,17 @@ public:
     // Starts a search; the rows arrive while it runs. `told`: a failure is the handler's to
     // show as a message (a search started by typing shows it in the count line instead).
     void search(const EntryFilter& filter, bool told);
-    // True while a typed search waits for the pause or a search runs.
-    bool searching() const { return m_typingPause.isActive() || m_search->running(); }
-    // The lists were added or removed: the next search opens the catalogue afresh.
-    void listsChanged() { m_reopen = true; }
+    // True while a typed search waits for the pause or for the name index, or a search runs.
+    bool searching() const { return m_typingPause.isActive() || m_waiting || m_search->running(); }
+    // The lists were added, refreshed or removed: the next search opens the catalogue afresh,
+    // and the name index is made ready for it (see prepareIndex).
+    void listsChanged();
+    // Makes the name index of the catalogue ready for the search, as a job on a worker thread
+    // with its progress and a Cancel in the window; asked when the window shows and when the
+    // lists change. A search asked for meanwhile waits for it and runs once it is ready.
+    void prepareIndex();
+    // True while the name index is being made.
+    bool indexing() const { return m_indexJob->busy(); }
     // The rows of the last search and how many were found in all.
     void setFound(std::vector<CatalogRow> rows, std::size_t found);
     // Says that the catalogue holds no lists, in place of the count.
@@ -103,10 +113,15 @@ public:
     QTreeView* lvFound = nullptr;
     CatalogRowsModel* rows = nullptr;
     QSortFilterProxyModel* sorted = nullptr; // what lvFound shows: the rows, sorted by a click
+    // While the name index is being made: how far it has come, and its Cancel.
+    QProgressBar* pbIndex = nullptr;
+    QPushButton* btCancelIndex = nullptr;
 
 signals:
     // Files or folders dropped on the window (local paths).
     void pathsDropped(const QStringList& paths);
+    // The first rows of a search, or its count when it found fewer, are shown.
+    void answered();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -121,8 +136,21 @@ private:
     void receive(CatalogBatch& batch);
     void showCount();
     void showListCount();
+    void stopSearch();
+    void indexReady(bool cancelled);
+    void indexFailed(const Error& e);
 
     CatalogSearch* m_search = nullptr;
+    ui::JobRunner* m_indexJob = nullptr;
+    bool m_indexAgain = false; // the lists changed while the index was being made
+    // The search asked for while the index is made, and whether its failure is told.
+    struct Waiting {
+        EntryFilter filter;
+        bool told;
+    };
+    std::optional<Waiting> m_waiting;
+    EntryFilter m_filter; // the filter of the newest search
+    bool m_answered = false;
     QTimer m_typingPause;
     std::string m_db;
     bool m_reopen = false;

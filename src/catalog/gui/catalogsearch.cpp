@@ -40,8 +40,8 @@ CatalogSearch::~CatalogSearch() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
         m_pending.reset();
+        ++m_wanted; // the running search stops at its next row
     }
-    ++m_wanted; // the running search stops at its next row
     m_wake.notify_one();
     m_worker.join();
 }
@@ -51,19 +51,21 @@ void CatalogSearch::start(const std::string& db, const EntryFilter& filter, std:
     m_running = true;
     const std::uint64_t generation = ++m_generation;
     {
+        // The request and the generation wanted are published together: a worker that takes
+        // the request finds it wanted.
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pending = Request{generation, db, filter, keep};
         m_reopen = m_reopen || reopen; // kept until a search has run
+        m_wanted = generation;
     }
-    m_wanted = generation;
     m_wake.notify_one();
 }
 
 void CatalogSearch::stop() {
     m_running = false;
-    m_wanted = ++m_generation;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pending.reset();
+    m_wanted = ++m_generation;
 }
 
 void CatalogSearch::loop() {
@@ -114,15 +116,18 @@ void CatalogSearch::runOne(const Request& r, bool reopen) {
             [this, g = r.generation] { return m_wanted.load(std::memory_order_relaxed) != g; });
         batch->noLists = m_catalog->lists().empty();
         if (!batch->noLists && m_wanted == r.generation)
-            m_catalog->find(r.filter, [&](const catalog::ListRecord& list, const Entry& e,
-                                          const std::string& caption, std::uint32_t ord) {
-                if (m_wanted.load(std::memory_order_relaxed) != r.generation) return false;
-                if (++found <= r.keep) batch->rows.push_back(catalogRow(list, e, caption, ord));
-                if ((!firstSent && batch->rows.size() >= kFirstScreen) ||
-                    Clock::now() - sent >= kBatchInterval)
-                    send(false);
-                return true;
-            });
+            batch->indexStale = !m_catalog->find(
+                r.filter,
+                [&](const catalog::ListRecord& list, const Entry& e, const std::string& caption,
+                    std::uint32_t ord) {
+                    if (m_wanted.load(std::memory_order_relaxed) != r.generation) return false;
+                    if (++found <= r.keep) batch->rows.push_back(catalogRow(list, e, caption, ord));
+                    if ((!firstSent && batch->rows.size() >= kFirstScreen) ||
+                        Clock::now() - sent >= kBatchInterval)
+                        send(false);
+                    return true;
+                },
+                catalog::StaleIndex::refuse);
     } catch (const Error& e) {
         m_catalog.reset();
         batch->error = e;

@@ -51,6 +51,7 @@ struct CatalogBatch {
     std::size_t found = 0;        // every row found so far, kept or not
     bool done = false;            // the last batch of its search
     bool noLists = false;         // the catalogue holds no list
+    bool indexStale = false;      // the name index is not up to date: nothing was searched
     std::optional<Error> error;   // the search failed (with done)
 };
 
@@ -70,7 +71,8 @@ public:
     }
     // Starts a search of the catalogue at `db` (which must exist; it is never made here), keeping
     // at most `keep` rows; a running search stops. `reopen`: the lists changed since the last
-    // search, the catalogue is opened afresh.
+    // search, the catalogue is opened afresh. The search never makes the name index: where it is
+    // not up to date, the search ends at once with indexStale (see Catalog::prepareSearch).
     void start(const std::string& db, const EntryFilter& filter, std::size_t keep, bool reopen);
     // Stops the running search; batches still on their way are dropped.
     void stop();
@@ -105,7 +107,9 @@ private:
     std::optional<Request> m_pending;            // guarded by m_mutex
     bool m_quit = false;                         // guarded by m_mutex
     bool m_reopen = false;                       // guarded by m_mutex
-    std::atomic<std::uint64_t> m_wanted{0};      // the generation the worker is to run; others stop
+    // The generation the worker is to run; others stop. Written under m_mutex together with
+    // m_pending, so that the worker never takes a request that it does not want yet.
+    std::atomic<std::uint64_t> m_wanted{0};
     std::unique_ptr<catalog::Catalog> m_catalog; // the worker's own connection
     std::string m_catalogPath;
     std::thread m_worker;
