@@ -361,6 +361,15 @@ void TInfoFileForm::showEvent(QShowEvent* e) {
 
 bool TInfoFileForm::eventFilter(QObject* watched, QEvent* e) {
     if (!tvTreeOfFile || !lvInfo) return QMainWindow::eventFilter(watched, e);
+    // Only the left button opens a row or selects a tree node: a right or middle press on the
+    // tree would move its selection away from the folder the list shows, and the list's view
+    // reports a double-click of any button.
+    const bool press =
+        e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+    if (press && static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton &&
+        (watched == tvTreeOfFile->viewport() ||
+         (watched == lvInfo->viewport() && e->type() == QEvent::MouseButtonDblClick)))
+        return true;
     if (watched == tvTreeOfFile->viewport() && e->type() == QEvent::MouseButtonRelease) {
         const auto* me = static_cast<QMouseEvent*>(e);
         const QPoint pos = me->position().toPoint();

@@ -52,7 +52,7 @@ void TInfoFileForm::tvTreeOfFileMouseUp(const QPoint& viewportPos) {
     m_navigationCtl->treeMouseUp(viewportPos);
 }
 void TInfoFileForm::lvInfoDblClick() {
-    m_navigationCtl->rowActivated();
+    m_navigationCtl->rowActivated(false);
 }
 void TInfoFileForm::lvInfoKeyDown(int key) {
     m_navigationCtl->rowKey(key);

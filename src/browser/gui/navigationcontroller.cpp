@@ -131,9 +131,8 @@ void NavigationController::updateForwardHint() {
 // ---------------------------------------------------------------- handlers
 
 void NavigationController::prepareForOpen() {
+    // The forward history is gone: the hint follows the selected row, as after every move.
     applyMove(m_c.navigator().prepareForOpen(m_c.selectedNode()));
-    // The forward history is gone: the hint is the empty text until a row is chosen again.
-    setHint(m_forward, QString());
 }
 
 void NavigationController::treeClick() {
@@ -149,13 +148,14 @@ void NavigationController::treeMouseUp(const QPoint& viewportPos) {
     if (node) applyMove(m_c.navigator().treeRelease(node, m_c.selectedNode()));
 }
 
-void NavigationController::rowActivated() {
-    applyMove(m_c.navigator().activateRow(m_c.firstSelectedListRow(), m_c.selectedNode()));
+void NavigationController::rowActivated(bool byKey) {
+    // Enter on a found file shows it in its folder; a double-click leaves the results.
+    applyMove(m_c.navigator().activateRow(m_c.firstSelectedListRow(), m_c.selectedNode(), byKey));
 }
 
 void NavigationController::rowKey(int key) {
     // The key goes on to the list's own handling afterwards.
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) rowActivated();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) rowActivated(true);
 }
 
 void NavigationController::rowSelectionChanged() {

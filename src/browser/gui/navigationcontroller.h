@@ -41,7 +41,7 @@ public:
     void treeClick();
     void treeKeyMove();
     void treeMouseUp(const QPoint& viewportPos);
-    void rowActivated();
+    void rowActivated(bool byKey);
     void rowKey(int key);
     void rowSelectionChanged();
     void columnClick(int column);
