@@ -133,7 +133,7 @@ Move Navigator::treeKey(const Entry* treeSelection) {
     return m;
 }
 
-Move Navigator::activateRow(int firstRow, const Entry* treeSelection) {
+Move Navigator::activateRow(int firstRow, const Entry* treeSelection, bool openFoundFile) {
     Move m;
     if (!m_shown) {
         // A search result: a found folder is shown, its first row selected.
@@ -141,7 +141,7 @@ Move Navigator::activateRow(int firstRow, const Entry* treeSelection) {
         m_searchRow = firstRow;
         const Entry* e = entryAt(firstRow);
         if (!e) return m;
-        if (!e->isFolder()) return showFoundFile(m, e);
+        if (!e->isFolder()) return openFoundFile ? showFoundFile(m, e) : m;
         m.selectNode = e;
         showFolder(m, e);
         m.selectRow = firstRealRow();

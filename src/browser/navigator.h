@@ -51,9 +51,10 @@ public:
     Move treeRelease(const Entry* node, const Entry* treeSelection);
     // A key has moved the tree's selection: the same as a click on the node it selects.
     Move treeKey(const Entry* treeSelection);
-    // Double-click or Enter on the detail list. On a found file its folder is shown with the
-    // file selected, as a move the history records; Back then shows the results again.
-    Move activateRow(int firstRow, const Entry* treeSelection);
+    // Double-click or Enter on the detail list. On a found file nothing more happens unless
+    // `openFoundFile` (Enter): its folder is then shown with the file selected, as a move the
+    // history records; Back then shows the results again.
+    Move activateRow(int firstRow, const Entry* treeSelection, bool openFoundFile = false);
     Move back(const Entry* treeSelection);
     Move forward(const Entry* treeSelection);
     Move up(const Entry* treeSelection);

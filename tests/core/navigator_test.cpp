@@ -141,8 +141,9 @@ TEST_F(Nav, TreeKeyMovesAsAClickDoes) {
     EXPECT_EQ(nav.back(docs).show, t.root());
 }
 
-// A found file shows its folder with the file's row, as a move; Back first returns to the
-// results, with that row selected; any other move forgets them.
+// A double-click on a found file only remembers its row. Enter shows its folder with the file's
+// row, as a move; Back first returns to the results, with that row selected; any other move
+// forgets them.
 TEST_F(Nav, FoundFileShowsItsFolder) {
     Entry* a = docs->children()[1];
     Entry* z = twin->children()[0];
@@ -152,6 +153,13 @@ TEST_F(Nav, FoundFileShowsItsFolder) {
     found.base = "C:";
     nav.showSearch(found);
     Move m = nav.activateRow(1, twin);
+    EXPECT_EQ(m.show, nullptr);
+    EXPECT_FALSE(m.showResults);
+    EXPECT_TRUE(nav.searchMode());
+    EXPECT_EQ(nav.searchRowIndex(), 1);
+    EXPECT_EQ(nav.history().backStack(), (std::vector<const Entry*>{t.root()}));
+
+    m = nav.activateRow(1, twin, true);
     EXPECT_EQ(m.show, docs);
     EXPECT_EQ(m.selectNode, docs);
     EXPECT_EQ(m.selectRow, 2); // "..", Deep, a.txt
@@ -168,7 +176,7 @@ TEST_F(Nav, FoundFileShowsItsFolder) {
     EXPECT_EQ(nav.history().backStack().size(), 2u);
 
     // From the file's folder, a move elsewhere leaves the results behind.
-    nav.activateRow(1, twin);
+    nav.activateRow(1, twin, true);
     EXPECT_EQ(nav.up(docs).show, t.root());
     EXPECT_EQ(nav.back(t.root()).show, docs);
     EXPECT_FALSE(nav.searchMode());
@@ -205,7 +213,7 @@ TEST(NavigatorRegroup, RowsAreFoundInTheOrderShown) {
     found.entries = {f};
     found.base = "C:";
     nav.showSearch(found);
-    EXPECT_EQ(selected(nav.activateRow(0, q)), "2 f.txt");
+    EXPECT_EQ(selected(nav.activateRow(0, q, true)), "2 f.txt");
 }
 
 TEST(NavigatorPaths, FolderDiskPaths) {

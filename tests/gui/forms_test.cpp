@@ -1,12 +1,15 @@
-// The search-mask and comment windows, driven offscreen with key clicks.
+// The search-mask and comment windows, driven offscreen with key clicks, and the message boxes.
 #include "browser/gui/commentform.h"
 #include "browser/gui/maskform.h"
+#include "browser/gui/userdialogs.h"
 #include "common/qstringprint.h"
 #include "support/strings.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -222,6 +225,37 @@ TEST_F(Forms, CommentLimit) {
 
     form.prepare(tables, QString(300, u'y'), 'F', "a.txt");
     EXPECT_EQ(form.redComment->toPlainText(), QString(254, u'y'));
+}
+
+// A box with a short text is still as wide as its title needs beside the title bar's icon and
+// buttons (about a line's height each): the title is never cut.
+TEST_F(Forms, MessageBoxesShowTheirWholeTitle) {
+    UserDialogs dialogs;
+    const QString title = ui::applicationTitle() + QStringLiteral(" - ") +
+                          tables.message(ui::Msg::questionTitle) + QStringLiteral(" ") +
+                          tables.caption(ui::Cap::exportCsvTitle);
+    const struct {
+        const char* what;
+        std::function<void()> show;
+    } cases[] = {
+        {"message", [&] { dialogs.message(nullptr, UserDialogs::Icon::None, title, "x"); }},
+        {"error", [&] { dialogs.message(nullptr, UserDialogs::Icon::Error, title, "x"); }},
+        {"question", [&] { dialogs.question(nullptr, title, "?", false); }},
+        {"choice", [&] { dialogs.choose(nullptr, title, "?", {"a"}); }},
+    };
+    const QFontMetrics font(QApplication::font("QMdiSubWindowTitleBar"));
+    const int needed = font.horizontalAdvance(title) + 4 * font.height();
+    for (const auto& c : cases) {
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(qobject_cast<QMessageBox*>(box), nullptr);
+            width = box->width();
+            static_cast<QMessageBox*>(box)->done(0);
+        });
+        c.show();
+        EXPECT_GE(width, needed) << c.what;
+    }
 }
 
 } // namespace

@@ -251,9 +251,9 @@ TEST_F(Keys, TabReachesThePanesBeforeTheToolbar) {
     EXPECT_EQ(QApplication::focusWidget(), w->lvInfo);
 }
 
-// A found file opens its folder (shown for the first time, so regrouped) with the file selected;
-// Back shows the results again.
-TEST(FoundFile, OpensItsFolderWithTheFileSelected) {
+// Enter on a found file opens its folder (shown for the first time, so regrouped) with the file
+// selected; Back shows the results again. A double-click on it only makes it the row last opened.
+TEST(FoundFile, EnterOpensItsFolderWithTheFileSelected) {
     QTemporaryDir dir;
     Window w = makeWindow();
     openThroughDialog(
@@ -266,13 +266,17 @@ TEST(FoundFile, OpensItsFolderWithTheFileSelected) {
     finishJobs(w);
     ASSERT_EQ(rowCaptions(*w.form), QStringList({"P\\f.txt", "P\\g.txt"}));
 
+    doubleClickRow(*w.form, 1);
+    EXPECT_TRUE(w->searchMode());
+    EXPECT_EQ(rowCaptions(*w.form), QStringList({"P\\f.txt", "P\\g.txt"}));
+    EXPECT_EQ(w->searchRowIndex(), 1);
+    EXPECT_EQ(w->currentNode(), w->rootNode());
+
     const std::function<void()> opens[] = {
-        [&] { doubleClickRow(*w.form, 0); },
-        [&] {
-            clickRow(*w.form, 0);
-            QTest::keyClick(w->lvInfo, Qt::Key_Return);
-        },
+        [&] { QTest::keyClick(w->lvInfo, Qt::Key_Enter, Qt::KeypadModifier); },
+        [&] { QTest::keyClick(w->lvInfo, Qt::Key_Return); },
     };
+    clickRow(*w.form, 0);
     for (const auto& open : opens) {
         open();
         EXPECT_FALSE(w->searchMode());

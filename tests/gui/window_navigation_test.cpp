@@ -136,11 +136,13 @@ TEST_F(Navigation, ForwardHintFollowsTheSelectedRow) {
     w->spbtForwardClick(); // empty forward stack: nothing, whatever the hint says
     EXPECT_EQ(w->currentNode(), node("A"));
 
-    // Open, then Cancel in the file dialog: the forward history is reset, and the hint with it.
+    // Open, then Cancel in the file dialog: the forward history is reset and the folder shown
+    // again without a selected row, so the hint is the plain "Forward".
     clickRow(*w.form, 0);
     ASSERT_EQ(forwardHint(), "disk.kx");
     w->spbtOpenClick(w->spbtOpen);
-    EXPECT_EQ(forwardHint(), "");
+    EXPECT_EQ(selected(), -1);
+    EXPECT_EQ(forwardHint(), w->tables().hint(kx::ui::Hint::forward));
 }
 
 TEST_F(Navigation, OpenThenCancelRecordsOnceAndSelectsTheRootNode) {
@@ -161,14 +163,22 @@ TEST_F(Navigation, OpenThenCancelRecordsOnceAndSelectsTheRootNode) {
     EXPECT_EQ(backStackTexts(*w.form), QStringList({"disk.kx", "A"}));
 }
 
-// A right or a middle click on a folder node opens nothing and records nothing; a left click does.
+// A right or a middle click on a folder node opens nothing, records nothing and leaves the
+// tree's selection on the folder the list shows; nor does a right or middle double-click on a
+// row. A left click does.
 TEST_F(Navigation, OnlyALeftClickOpensAFolderNode) {
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         SCOPED_TRACE(int(button));
         clickNode(*w.form, node("A"), button);
         EXPECT_EQ(w->currentNode(), w->rootNode());
+        EXPECT_EQ(w->selectedNode(), w->rootNode());
         EXPECT_EQ(rows(), QStringList({"A", "C", "a.txt", "b.txt"}));
         EXPECT_FALSE(w->history().canBack());
+
+        const QModelIndex a = w->model()->index(0, 0);
+        QTest::mouseDClick(w->lvInfo->viewport(), button, {}, w->lvInfo->visualRect(a).center());
+        EXPECT_EQ(w->currentNode(), w->rootNode());
+        EXPECT_EQ(rows(), QStringList({"A", "C", "a.txt", "b.txt"}));
     }
     clickNode(*w.form, node("A"));
     EXPECT_EQ(w->currentNode(), node("A"));
@@ -199,7 +209,8 @@ TEST_F(Navigation, SearchResultsAndTheFolderOpenedFromThem) {
     EXPECT_EQ(rows(), QStringList({"A\\B", "b.txt"}));
 
     // Back and Up show the results again and reselect the row last opened.
-    doubleClickRow(*w.form, 1); // a file: its folder is shown, a move from A
+    clickRow(*w.form, 1);
+    QTest::keyClick(w->lvInfo, Qt::Key_Return); // a file: its folder is shown, a move from A
     EXPECT_EQ(w->currentNode(), w->rootNode());
     w->spbtBack->click();
     EXPECT_EQ(rows(), QStringList({"A\\B", "b.txt"}));

@@ -1,10 +1,7 @@
 // The main window and the catalogue: its find window, its rows, and its refresh after a save.
 #include "browser/gui/catalogcontroller.h"
 
-#include "browser/gui/documentcontroller.h"
-#include "browser/gui/infofileform.h"
-#include "browser/gui/navigationcontroller.h"
-#include "browser/gui/searchcontroller.h"
+#include "browser/gui/windowcontext.h"
 
 #include "catalog/catalog.h"
 #include "catalog/gui/catalogform.h"
@@ -55,10 +52,10 @@ const Entry* entryOfRow(const Entry* root, const CatalogRow& row) {
 TCatalogForm* CatalogController::catalogForm() {
     if (!m_catalogForm) {
         m_catalogForm = std::make_unique<TCatalogForm>();
-        m_catalogForm->setFindHandler([this] { m_w.guarded([&] { findClick(); }); });
+        m_catalogForm->setFindHandler([this] { m_c.guarded([&] { findClick(); }); });
         // A found row: the list file when it is there as indexed, else the catalogue's copy.
         m_catalogForm->setOpenHandler([this](const CatalogRow& row) {
-            m_w.guarded([&] {
+            m_c.guarded([&] {
                 const CatalogList* list = m_catalogForm->lists->byId(row.listId);
                 if (list && list->state == catalog::ListFileState::present)
                     openRow(row);
@@ -78,12 +75,12 @@ TCatalogForm* CatalogController::catalogForm() {
 }
 
 void CatalogController::applyTexts() {
-    if (m_catalogForm) m_catalogForm->applyTexts(m_w.m_tables);
+    if (m_catalogForm) m_catalogForm->applyTexts(m_c.tables());
     showOfflineTexts();
 }
 
 void CatalogController::catalogClick() {
-    catalogForm()->applyTexts(m_w.m_tables);
+    catalogForm()->applyTexts(m_c.tables());
     m_catalogForm->setCatalogPath(catalog::defaultCatalogPath());
     showLists();
     m_catalogForm->show();
@@ -94,16 +91,15 @@ void CatalogController::catalogClick() {
 
 void CatalogController::findClick() {
     EntryFilter filter;
-    if (!m_w.m_searchCtl->readFilterOf(*m_catalogForm->fields, filter)) return;
+    if (!m_c.readFilterOf(*m_catalogForm->fields, filter)) return;
     m_catalogForm->setCatalogPath(catalog::defaultCatalogPath());
     m_catalogForm->search(filter, true);
     m_catalogForm->lvFound->setFocus();
 }
 
 void CatalogController::openRow(const CatalogRow& row) {
-    const bool isOpen = m_w.m_doc && !m_w.readOnly() &&
-                        catalog::absoluteListPath(
-                            DocumentController::localPath(m_w.m_listFilePath)) == row.listPath;
+    const bool isOpen = m_c.document() && !m_c.readOnly() &&
+                        catalog::absoluteListPath(localPath(m_c.listFilePath())) == row.listPath;
     if (isOpen) {
         revealRow(row);
         return;
@@ -112,32 +108,32 @@ void CatalogController::openRow(const CatalogRow& row) {
     // open that fails has said what went wrong.
     const QString chosen = QFile::decodeName(row.listPath.c_str());
     const auto go = [this, chosen, row] {
-        m_w.m_documentCtl->openFile(chosen, m_w.spbtOpen, [this, chosen, row] {
-            if (m_w.m_doc && !m_w.readOnly() && m_w.m_listFilePath == chosen) revealRow(row);
+        emit openFile(chosen, [this, chosen, row] {
+            if (m_c.document() && !m_c.readOnly() && m_c.listFilePath() == chosen) revealRow(row);
         });
     };
-    if (m_w.m_documentCtl->settleUnsavedChanges(go)) go();
+    emit whenSettled(go);
 }
 
 void CatalogController::revealRow(const CatalogRow& row) {
-    const Entry* e = entryOfRow(m_w.root(), row);
+    const Entry* e = entryOfRow(m_c.root(), row);
     if (!e && (row.ord || !row.caption.empty())) {
-        m_w.showMessage(m_w.m_tables.message(ui::Msg::entryNoLongerInList),
+        m_c.showMessage(m_c.tables().message(ui::Msg::entryNoLongerInList),
                         UserDialogs::Icon::Error);
         return;
     }
-    if (e) m_w.m_navigationCtl->applyMove(m_w.m_nav.reveal(e));
-    m_w.raise();
-    m_w.activateWindow();
+    if (e) emit showEntry(e);
+    m_c.window().raise();
+    m_c.window().activateWindow();
 }
 
 void CatalogController::refreshCatalogue(std::function<void()> then) {
     const std::string db = catalog::defaultCatalogPath();
-    const std::string path = DocumentController::localPath(m_w.m_listFilePath);
+    const std::string path = localPath(m_c.listFilePath());
     const auto finish = [this, then](const QString& failure) {
         if (m_catalogForm) m_catalogForm->listsChanged();
         if (!failure.isEmpty())
-            m_w.showMessage(m_w.m_tables.message(ui::Msg::catalogueNotUpdated).arg(failure),
+            m_c.showMessage(m_c.tables().message(ui::Msg::catalogueNotUpdated).arg(failure),
                             UserDialogs::Icon::Error);
         if (then) then();
     };
@@ -148,9 +144,9 @@ void CatalogController::refreshCatalogue(std::function<void()> then) {
     }
     // The catalogue is read on the job's thread, never here: its file may take long to answer.
     // A cancelled refresh keeps what the catalogue had; the next add refreshes it.
-    const Progress progress = m_w.m_progress.callback();
-    m_w.runWithProgress(
-        m_w.m_tables.message(ui::Msg::catalogueUpdating),
+    const Progress progress = m_c.progressCallback();
+    m_c.run(
+        JobView::progressWindow, m_c.tables().message(ui::Msg::catalogueUpdating),
         [db, path, progress, stop = stopOnAbort()] {
             std::unique_ptr<catalog::Catalog> catalog;
             try {
@@ -169,26 +165,25 @@ void CatalogController::refreshCatalogue(std::function<void()> then) {
             } catch (const Error& e) {
                 // The catalogue names its file; the list is the one just saved.
                 if (!cancelled)
-                    failure = isCatalogueError(e.code()) ? m_w.m_documentCtl->errorWithPath(e)
-                                                         : m_w.m_documentCtl->errorMessage(e);
+                    failure =
+                        isCatalogueError(e.code()) ? m_c.errorWithPath(e) : m_c.errorMessage(e);
             }
             finish(failure);
         });
 }
 
 std::function<bool()> CatalogController::stopOnAbort() const {
-    std::atomic<bool>* abort = &m_w.m_progress.abortFlag();
-    return [abort] { return abort->load(); };
+    return m_c.stopToken();
 }
 
 void CatalogController::installNotices() {
     // Told on a worker thread; shown in the status bar on the window's, without a question.
     const auto show = [this](std::function<void()> onUiThread) {
-        QMetaObject::invokeMethod(&m_w, std::move(onUiThread), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, std::move(onUiThread), Qt::QueuedConnection);
     };
     catalog::setWaitNotice([this, show] {
         show([this] {
-            m_w.statusBar()->showMessage(m_w.m_tables.message(ui::Msg::catalogueWaiting),
+            m_c.statusBar()->showMessage(m_c.tables().message(ui::Msg::catalogueWaiting),
                                          kNoticeMs);
         });
     });
@@ -196,7 +191,8 @@ void CatalogController::installNotices() {
         show([this, path] {
             if (m_toldReadable) return; // once a session
             m_toldReadable = true;
-            m_w.statusBar()->showMessage(m_w.m_tables.message(ui::Msg::catalogueReadableByOthers)
+            m_c.statusBar()->showMessage(m_c.tables()
+                                             .message(ui::Msg::catalogueReadableByOthers)
                                              .arg(QFile::decodeName(path.c_str())),
                                          kNoticeMs);
         });

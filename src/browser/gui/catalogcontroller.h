@@ -1,12 +1,15 @@
 // The main window and the catalogue: the catalogue window (Ctrl+Shift+K) with its lists and their
 // commands, the way from a found row to the Entry in its list, and the refresh of a catalogued
-// list after a save. Adds, refreshes and removals run on the window's job runner behind the
-// progress window; the search as you type runs on the catalogue window's own thread.
+// list after a save. Adds, refreshes and removals run on the job runner behind the progress
+// window; the search as you type runs on the catalogue window's own thread.
 #pragma once
 
+#include <QObject>
 #include <QStringList>
 
+class QAction;
 class QLabel;
+class QWidget;
 
 #include <cstdint>
 #include <functional>
@@ -19,16 +22,19 @@ namespace kx {
 struct Entry;
 class Error;
 class TCatalogForm;
-class TInfoFileForm;
+class WindowContext;
 struct CatalogRow;
 
 // The Entry a found row names in the list shown, or null (see catalogcontroller.cpp).
 const Entry* entryOfRow(const Entry* root, const CatalogRow& row);
 
-class CatalogController {
+class CatalogController : public QObject {
+    Q_OBJECT
 public:
-    explicit CatalogController(TInfoFileForm& window);
-    ~CatalogController();
+    explicit CatalogController(WindowContext& context);
+    ~CatalogController() override;
+
+    QAction* catalogAction = nullptr;
 
     void catalogClick();
     void findClick();
@@ -71,6 +77,15 @@ public:
     void spaceClick();
     void spaceAllClick();
 
+signals:
+    // What the catalogue asks of the other parts of the window.
+    void openFile(const QString& path, std::function<void()> then);
+    void whenSettled(std::function<void()> go);
+    void showEntry(const Entry* e);
+    void openFolder(const Entry* folder);
+    void showSpace();
+    void showCatalogueSpace(QWidget* beside);
+
 private:
     void revealRow(const CatalogRow& row);
     struct OfflineLoad;
@@ -95,7 +110,7 @@ private:
     void removeNotices();
     static constexpr int kNoticeMs = 30000;
 
-    TInfoFileForm& m_w;
+    WindowContext& m_c;
     std::unique_ptr<TCatalogForm> m_catalogForm;
     struct OfflineCopy;
     std::unique_ptr<OfflineCopy> m_offline; // the list whose copy is shown, else null

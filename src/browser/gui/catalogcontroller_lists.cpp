@@ -2,9 +2,7 @@
 // note, and the commands that add, refresh, remove, browse and open them.
 #include "browser/gui/catalogcontroller.h"
 
-#include "browser/gui/documentcontroller.h"
-#include "browser/gui/infofileform.h"
-#include "browser/gui/spacecontroller.h"
+#include "browser/gui/windowcontext.h"
 
 #include "catalog/catalog.h"
 #include "catalog/gui/catalogform.h"
@@ -27,22 +25,22 @@ struct ListsOutcome {
 } // namespace
 
 QString CatalogController::failureText(const Error& e) const {
-    return m_w.m_documentCtl->errorWithPath(e);
+    return m_c.errorWithPath(e);
 }
 
 QString CatalogController::unusableText(const Error& e) const {
-    return m_w.m_tables.message(ui::Msg::catalogueUnusable).arg(failureText(e));
+    return m_c.tables().message(ui::Msg::catalogueUnusable).arg(failureText(e));
 }
 
 void CatalogController::tellUnusable(const Error& e) {
-    m_w.showMessage(unusableText(e), UserDialogs::Icon::Error);
+    m_c.showMessage(unusableText(e), UserDialogs::Icon::Error);
 }
 
 void CatalogController::connectListCommands() {
     TCatalogForm* f = m_catalogForm.get();
     const auto command = [this](QPushButton* button, void (CatalogController::*run)()) {
         QObject::connect(button, &QPushButton::clicked, m_catalogForm.get(),
-                         [this, run] { m_w.guarded([&] { (this->*run)(); }); });
+                         [this, run] { m_c.guarded([&] { (this->*run)(); }); });
     };
     command(f->btAdd, &CatalogController::addClick);
     command(f->btAddFolder, &CatalogController::addFolderClick);
@@ -53,7 +51,7 @@ void CatalogController::connectListCommands() {
     command(f->btSpace, &CatalogController::spaceClick);
     command(f->btSpaceAll, &CatalogController::spaceAllClick);
     QObject::connect(f, &TCatalogForm::pathsDropped, f,
-                     [this](const QStringList& paths) { m_w.guarded([&] { addPaths(paths); }); });
+                     [this](const QStringList& paths) { m_c.guarded([&] { addPaths(paths); }); });
     f->lists->setEditHandler(
         [this](std::int64_t id, CatalogListsModel::Column c, const std::string& text) {
             return saveListText(id, c == CatalogListsModel::note, text);
@@ -80,7 +78,7 @@ void CatalogController::showLists() {
 
 bool CatalogController::saveListText(std::int64_t id, bool note, const std::string& utf8) {
     bool saved = false;
-    m_w.guarded([&] {
+    m_c.guarded([&] {
         const auto catalog =
             catalog::Catalog::open(catalog::defaultCatalogPath(), catalog::OpenMode::existing);
         if (note)
@@ -93,15 +91,15 @@ bool CatalogController::saveListText(std::int64_t id, bool note, const std::stri
 }
 
 void CatalogController::addClick() {
-    const QStringList files = m_w.m_dialogs->getOpenFileNames(
-        m_catalogForm.get(), m_w.m_tables.caption(ui::Cap::addLists), QString(),
-        qtFileFilter(m_w.m_tables.caption(ui::Cap::listFileFilter)));
+    const QStringList files = m_c.dialogs().getOpenFileNames(
+        m_catalogForm.get(), m_c.tables().caption(ui::Cap::addLists), QString(),
+        qtFileFilter(m_c.tables().caption(ui::Cap::listFileFilter)));
     if (!files.isEmpty()) addPaths(files);
 }
 
 void CatalogController::addFolderClick() {
-    const QString folder = m_w.m_dialogs->getExistingDirectory(
-        m_catalogForm.get(), m_w.m_tables.message(ui::Msg::chooseListFolder), QDir::homePath());
+    const QString folder = m_c.dialogs().getExistingDirectory(
+        m_catalogForm.get(), m_c.tables().message(ui::Msg::chooseListFolder), QDir::homePath());
     if (!folder.isEmpty()) addPaths({folder});
 }
 
@@ -109,7 +107,7 @@ void CatalogController::addPaths(const QStringList& paths) {
     std::vector<std::string> local;
     for (const QString& p : paths)
         local.push_back(QFile::encodeName(p).toStdString());
-    runListsJob(m_w.m_tables.message(ui::Msg::addingLists), std::move(local), ListsWork::add);
+    runListsJob(m_c.tables().message(ui::Msg::addingLists), std::move(local), ListsWork::add);
 }
 
 void CatalogController::refreshClick() {
@@ -117,11 +115,11 @@ void CatalogController::refreshClick() {
     for (const CatalogList& l : m_catalogForm->lists->lists())
         if (l.state == catalog::ListFileState::changed) changed.push_back(l.record.path);
     if (changed.empty()) {
-        m_w.showMessage(m_w.m_tables.message(ui::Msg::nothingToRefresh),
+        m_c.showMessage(m_c.tables().message(ui::Msg::nothingToRefresh),
                         UserDialogs::Icon::Information);
         return;
     }
-    runListsJob(m_w.m_tables.message(ui::Msg::refreshingLists), std::move(changed),
+    runListsJob(m_c.tables().message(ui::Msg::refreshingLists), std::move(changed),
                 ListsWork::refresh);
 }
 
@@ -130,39 +128,39 @@ void CatalogController::removeClick() {
     for (const CatalogList& l : m_catalogForm->selectedLists())
         chosen.push_back(l.record.path);
     if (chosen.empty()) {
-        m_w.showMessage(m_w.m_tables.message(ui::Msg::selectList), UserDialogs::Icon::Information);
+        m_c.showMessage(m_c.tables().message(ui::Msg::selectList), UserDialogs::Icon::Information);
         return;
     }
-    const QString question = m_w.m_tables.message(ui::Msg::removeListsQuestion).arg(chosen.size());
-    if (m_w.m_dialogs->question(m_catalogForm.get(), m_w.m_tables.message(ui::Msg::questionTitle),
-                                question, false) != UserDialogs::Answer::Yes)
+    const QString question = m_c.tables().message(ui::Msg::removeListsQuestion).arg(chosen.size());
+    if (m_c.dialogs().question(m_catalogForm.get(), m_c.tables().message(ui::Msg::questionTitle),
+                               question, false) != UserDialogs::Answer::Yes)
         return;
-    runListsJob(m_w.m_tables.message(ui::Msg::removingLists), std::move(chosen), ListsWork::remove);
+    runListsJob(m_c.tables().message(ui::Msg::removingLists), std::move(chosen), ListsWork::remove);
 }
 
 void CatalogController::browseClick() {
     if (const CatalogList* l = m_catalogForm->currentList())
         browseOffline(l->record.id, 0);
     else
-        m_w.showMessage(m_w.m_tables.message(ui::Msg::selectList), UserDialogs::Icon::Information);
+        m_c.showMessage(m_c.tables().message(ui::Msg::selectList), UserDialogs::Icon::Information);
 }
 
 void CatalogController::spaceClick() {
     if (const CatalogList* l = m_catalogForm->currentList())
-        browseOffline(l->record.id, 0, [this] { m_w.treemapClick(); });
+        browseOffline(l->record.id, 0, [this] { emit showSpace(); });
     else
-        m_w.showMessage(m_w.m_tables.message(ui::Msg::selectList), UserDialogs::Icon::Information);
+        m_c.showMessage(m_c.tables().message(ui::Msg::selectList), UserDialogs::Icon::Information);
 }
 
 void CatalogController::spaceAllClick() {
-    m_w.m_spaceCtl->showCatalogue(m_catalogForm.get());
+    emit showCatalogueSpace(m_catalogForm.get());
 }
 
 void CatalogController::openClick() {
     if (const CatalogList* l = m_catalogForm->currentList())
         openList(l->record.path, 0);
     else
-        m_w.showMessage(m_w.m_tables.message(ui::Msg::selectList), UserDialogs::Icon::Information);
+        m_c.showMessage(m_c.tables().message(ui::Msg::selectList), UserDialogs::Icon::Information);
 }
 
 void CatalogController::runListsJob(QString caption, std::vector<std::string> paths,
@@ -172,9 +170,9 @@ void CatalogController::runListsJob(QString caption, std::vector<std::string> pa
     // Only an add makes the catalogue; a refresh or a removal needs one.
     const auto mode =
         work == ListsWork::add ? catalog::OpenMode::create : catalog::OpenMode::existing;
-    const Progress progress = m_w.m_progress.callback();
-    m_w.runWithProgress(
-        caption,
+    const Progress progress = m_c.progressCallback();
+    m_c.run(
+        JobView::progressWindow, caption,
         [db, paths, remove, progress, mode, stop = stopOnAbort()] {
             ListsOutcome out;
             const auto catalog = catalog::Catalog::open(db, mode);
@@ -227,7 +225,7 @@ void CatalogController::runListsJob(QString caption, std::vector<std::string> pa
             QStringList lines;
             for (const Error& e : out->failures)
                 lines << failureText(e);
-            m_w.showMessage(m_w.m_tables.message(ui::Msg::listsNotAdded).arg(lines.join('\n')),
+            m_c.showMessage(m_c.tables().message(ui::Msg::listsNotAdded).arg(lines.join('\n')),
                             UserDialogs::Icon::Error);
         });
 }

@@ -3,14 +3,13 @@
 // the way back to the list file when it is there.
 #include "browser/gui/catalogcontroller.h"
 
-#include "browser/gui/documentcontroller.h"
-#include "browser/gui/infofileform.h"
-#include "browser/gui/navigationcontroller.h"
+#include "browser/gui/windowcontext.h"
 
 #include "catalog/catalog.h"
 #include "catalog/gui/catalogform.h"
 #include "query/belowroot.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -33,7 +32,13 @@ struct CatalogController::OfflineCopy {
     catalog::ListFileState state = catalog::ListFileState::missing;
 };
 
-CatalogController::CatalogController(TInfoFileForm& window) : m_w(window) {
+CatalogController::CatalogController(WindowContext& context) : m_c(context) {
+    using K = QKeySequence;
+    catalogAction = m_c.command(ui::Cap::catalogueTitle, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_K)},
+                                [this] { catalogClick(); });
+    // Another list shown, or none: the title and the status bar say nothing more of the copy.
+    connect(&m_c, &WindowContext::listClosing, this, &CatalogController::leaveOffline);
+    connect(&m_c, &WindowContext::textsChanged, this, &CatalogController::applyTexts);
     installNotices();
 }
 
@@ -46,9 +51,9 @@ void CatalogController::browseOffline(std::int64_t listId, std::uint32_t ord,
                                       std::function<void()> then) {
     const auto go = [this, listId, ord, then] {
         const std::string db = catalog::defaultCatalogPath();
-        const Progress progress = m_w.m_progress.callback();
-        m_w.runWithProgress(
-            m_w.m_tables.message(ui::Msg::readingFromCatalogue),
+        const Progress progress = m_c.progressCallback();
+        m_c.run(
+            JobView::progressWindow, m_c.tables().message(ui::Msg::readingFromCatalogue),
             [db, listId, progress, stop = stopOnAbort()] {
                 OfflineLoad load;
                 const auto catalog = catalog::Catalog::open(db, catalog::OpenMode::existing);
@@ -73,12 +78,12 @@ void CatalogController::browseOffline(std::int64_t listId, std::uint32_t ord,
             });
     };
     // Unsaved marks and comments are asked about as an Open asks.
-    if (m_w.m_documentCtl->settleUnsavedChanges(go)) go();
+    emit whenSettled(go);
 }
 
 void CatalogController::showOffline(OfflineLoad& load, std::uint32_t ord) {
     const QString path = QFile::decodeName(load.record.path.c_str());
-    m_w.m_documentCtl->showReadOnly(std::move(load.tree), path);
+    m_c.replaceList(std::make_unique<Document>(std::move(load.tree), localPath(path)), path, true);
     m_offline = std::make_unique<OfflineCopy>();
     m_offline->listId = load.record.id;
     m_offline->listPath = load.record.path;
@@ -93,11 +98,11 @@ void CatalogController::showOffline(OfflineLoad& load, std::uint32_t ord) {
 
 void CatalogController::showOfflineTexts() {
     if (!m_offline) {
-        m_w.setWindowTitle(ui::applicationTitle());
+        m_c.window().setWindowTitle(ui::applicationTitle());
         if (m_offlineStatus) m_offlineStatus->hide();
         return;
     }
-    const ui::StringTables& t = m_w.m_tables;
+    const ui::StringTables& t = m_c.tables();
     using catalog::ListFileState;
     const ui::Cap state = m_offline->state == ListFileState::present ? ui::Cap::offlineFilePresent
                           : m_offline->state == ListFileState::changed
@@ -105,14 +110,14 @@ void CatalogController::showOfflineTexts() {
                               : ui::Cap::offlineFileMissing;
     const QString text = t.caption(ui::Cap::offlineCopy).arg(m_offline->name) +
                          QStringLiteral(", ") + t.caption(state);
-    m_w.setWindowTitle(ui::applicationTitle() + QStringLiteral(" - ") + text);
+    m_c.window().setWindowTitle(ui::applicationTitle() + QStringLiteral(" - ") + text);
     if (!m_offlineStatus) {
-        m_offlineStatus = new QLabel(m_w.statusBar());
+        m_offlineStatus = new QLabel(m_c.statusBar());
         m_offlineStatus->setObjectName(QStringLiteral("lblOffline"));
         m_offlineStatus->setTextFormat(Qt::RichText);
-        m_w.statusBar()->addWidget(m_offlineStatus, 1);
+        m_c.statusBar()->addWidget(m_offlineStatus, 1);
         QObject::connect(m_offlineStatus, &QLabel::linkActivated, m_offlineStatus,
-                         [this] { m_w.guarded([&] { openOfflineListFile(); }); });
+                         [this] { m_c.guarded([&] { openOfflineListFile(); }); });
     }
     // The link is offered also for a file that was missing: the disk may have come back.
     m_offlineStatus->setText(
@@ -132,19 +137,18 @@ void CatalogController::openOfflineListFile() {
     if (!m_offline) return;
     const QString path = QFile::decodeName(m_offline->listPath.c_str());
     if (!QFileInfo(path).isFile()) {
-        m_w.showMessage(m_w.m_tables.message(ui::Msg::listFileMissing).arg(path),
+        m_c.showMessage(m_c.tables().message(ui::Msg::listFileMissing).arg(path),
                         UserDialogs::Icon::Error);
         return;
     }
     // The folder shown now, found again by its path in the list file.
-    const Entry* shown = m_w.m_nav.shown();
+    const Entry* shown = m_c.navigator().shown();
     CatalogRow row;
     row.folder = true;
-    if (shown && shown != m_w.root()) row.caption = captionBelowRoot(shown, NameForm::shown);
-    m_w.m_documentCtl->openFile(path, m_w.spbtOpen, [this, path, row] {
-        if (row.caption.empty() || m_w.readOnly() || m_w.m_listFilePath != path) return;
-        if (const Entry* folder = entryOfRow(m_w.root(), row))
-            m_w.m_navigationCtl->applyMove(m_w.m_nav.treeKey(folder));
+    if (shown && shown != m_c.root()) row.caption = captionBelowRoot(shown, NameForm::shown);
+    emit openFile(path, [this, path, row] {
+        if (row.caption.empty() || m_c.readOnly() || m_c.listFilePath() != path) return;
+        if (const Entry* folder = entryOfRow(m_c.root(), row)) emit openFolder(folder);
     });
 }
 
@@ -167,14 +171,14 @@ void CatalogController::openList(const std::string& listPath, std::uint32_t ord)
     } catch (const Error&) {
         // No catalogue to read: the file's absence is all there is to say.
     }
-    const ui::StringTables& t = m_w.m_tables;
+    const ui::StringTables& t = m_c.tables();
     if (!listId) {
-        m_w.showMessage(t.message(ui::Msg::listFileMissing).arg(path), UserDialogs::Icon::Error);
+        m_c.showMessage(t.message(ui::Msg::listFileMissing).arg(path), UserDialogs::Icon::Error);
         return;
     }
-    if (m_w.m_dialogs->question(&m_w, t.message(ui::Msg::questionTitle),
-                                t.message(ui::Msg::listFileMissingOffered).arg(path),
-                                false) == UserDialogs::Answer::Yes)
+    if (m_c.dialogs().question(&m_c.window(), t.message(ui::Msg::questionTitle),
+                               t.message(ui::Msg::listFileMissingOffered).arg(path),
+                               false) == UserDialogs::Answer::Yes)
         browseOffline(listId, ord);
 }
 

@@ -1,22 +1,15 @@
-// The main window's document: open, save, the questions, and the messages that tell what went
-// wrong.
+// The main window's document: open, save, undo and redo, and the questions.
 #include "browser/gui/documentcontroller.h"
 
-#include "browser/gui/errorrows.h"
-
-#include "browser/gui/catalogcontroller.h"
-#include "browser/gui/infofileform.h"
-#include "browser/gui/navigationcontroller.h"
-#include "browser/gui/searchcontroller.h"
-#include "browser/gui/spacecontroller.h"
+#include "browser/gui/windowcontext.h"
 #include "listfile/listfile.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QThread>
-#include <QToolButton>
 
 #include <utility>
 
@@ -42,34 +35,33 @@ void rememberOpenFolder(const QString& folder) {
 
 } // namespace
 
-DocumentController::DocumentController(TInfoFileForm& window) : m_w(window) {}
-
-std::string DocumentController::localPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+DocumentController::DocumentController(WindowContext& context) : m_c(context) {
+    using K = QKeySequence;
+    openAction = m_c.command(ui::Cap::open, {K(Qt::CTRL | Qt::Key_O)}, [this] { open(true); });
+    saveAction = m_c.command(
+        ui::Cap::save, {K(Qt::CTRL | Qt::Key_S)}, [this] { save(); }, true);
+    undoAction = m_c.command(
+        ui::Cap::undo, {K(Qt::CTRL | Qt::Key_Z)}, [this] { undoClick(); }, true);
+    redoAction = m_c.command(
+        ui::Cap::redo, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), K(Qt::CTRL | Qt::Key_Y)},
+        [this] { redoClick(); }, true);
 }
 
-// ---------------------------------------------------------------- messages
-
-QString DocumentController::errorMessage(const Error& e) const {
-    return m_w.m_tables.message(messageRowOf(e.code()));
+void DocumentController::undoClick() {
+    if (m_c.document() && !m_c.readOnly()) m_c.document()->undo();
 }
 
-QString DocumentController::errorWithPath(const Error& e) const {
-    QString text = errorMessage(e);
-    if (!e.path().empty()) text += QStringLiteral(" - ") + QFile::decodeName(e.path().c_str());
-    return text;
-}
-
-void DocumentController::showError(const Error& e) {
-    m_w.showMessage(errorWithPath(e), UserDialogs::Icon::Error);
+void DocumentController::redoClick() {
+    if (m_c.document() && !m_c.readOnly()) m_c.document()->redo();
 }
 
 // ---------------------------------------------------------------- questions
 
 bool DocumentController::settleUnsavedChanges(std::function<void()> afterSave) {
-    if (!m_w.root() || !m_w.listModified()) return true;
-    switch (m_w.m_dialogs->question(&m_w, m_w.m_tables.message(ui::Msg::questionTitle),
-                                    m_w.m_tables.message(ui::Msg::saveChanges), true)) {
+    if (!m_c.root() || !m_c.document()->modified()) return true;
+    const ui::StringTables& t = m_c.tables();
+    switch (m_c.dialogs().question(&m_c.window(), t.message(ui::Msg::questionTitle),
+                                   t.message(ui::Msg::saveChanges), true)) {
     case UserDialogs::Answer::Yes:
         save(std::move(afterSave));
         return false;
@@ -81,8 +73,12 @@ bool DocumentController::settleUnsavedChanges(std::function<void()> afterSave) {
     return false;
 }
 
+void DocumentController::whenSettled(std::function<void()> go) {
+    if (settleUnsavedChanges(go)) go();
+}
+
 bool DocumentController::closeQuery() {
-    return settleUnsavedChanges([this] { m_w.close(); });
+    return settleUnsavedChanges([this] { m_c.window().close(); });
 }
 
 // ---------------------------------------------------------------- open
@@ -92,7 +88,7 @@ void DocumentController::openOnFirstShow(const QString& path) {
     m_commandLineFile = path;
 }
 
-void DocumentController::open(QWidget* initiator) {
+void DocumentController::open(bool loadingText) {
     // A dropped or command-line file is taken now, once, whatever the question's answer.
     const bool fromCommandLine = std::exchange(m_openFromCommandLine, false);
     QString given;
@@ -102,31 +98,29 @@ void DocumentController::open(QWidget* initiator) {
         given = m_droppedFile;
     // Unsaved marks and comments are never dropped without asking; asked first, so that Cancel
     // leaves everything as it was.
-    const auto go = [this, initiator, given, fromCommandLine] {
-        chooseAndOpen(initiator, given, fromCommandLine);
-    };
-    if (settleUnsavedChanges(go)) go();
+    whenSettled([this, loadingText, given, fromCommandLine] {
+        chooseAndOpen(loadingText, given, fromCommandLine);
+    });
 }
 
-void DocumentController::chooseAndOpen(QWidget* initiator, QString chosen, bool fromCommandLine) {
+void DocumentController::chooseAndOpen(bool loadingText, QString chosen, bool fromCommandLine) {
     if (!fromCommandLine) {
-        m_w.prepareForOpen();
+        emit aboutToChoose();
         if (chosen.isEmpty()) {
             // The open list's folder (while it is there: the catalogue's copy of a list may be
             // shown while its disk is away), else the folder the dialog was last left in.
-            QString dir = m_w.m_listFilePath.isEmpty()
-                              ? QString()
-                              : QFileInfo(m_w.m_listFilePath).absolutePath();
+            const QString& listFile = m_c.listFilePath();
+            QString dir = listFile.isEmpty() ? QString() : QFileInfo(listFile).absolutePath();
             if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = rememberedOpenFolder();
-            const ui::StringTables& t = m_w.m_tables;
+            const ui::StringTables& t = m_c.tables();
             chosen =
-                m_w.m_dialogs->getOpenFileName(&m_w, t.caption(ui::Cap::open), dir,
-                                               qtFileFilter(t.caption(ui::Cap::listFileFilter)));
+                m_c.dialogs().getOpenFileName(&m_c.window(), t.caption(ui::Cap::open), dir,
+                                              qtFileFilter(t.caption(ui::Cap::listFileFilter)));
             if (chosen.isEmpty()) return;
             rememberOpenFolder(QFileInfo(chosen).absolutePath());
         }
     }
-    openFile(chosen, initiator);
+    openFile(chosen, loadingText);
 }
 
 bool DocumentController::openDropped(const QStringList& paths) {
@@ -136,28 +130,27 @@ bool DocumentController::openDropped(const QStringList& paths) {
         if (dot < 0 || name.mid(dot) != QLatin1String(".kx")) continue;
         m_openDropped = true;
         m_droppedFile = p;
-        open(&m_w);
+        open(false);
         return true;
     }
     return false;
 }
 
-void DocumentController::openFile(const QString& chosen, QWidget* initiator,
+void DocumentController::openFile(const QString& chosen, bool loadingText,
                                   std::function<void()> then) {
     const std::string path = localPath(chosen);
-    const QString panelText =
-        initiator == m_w.spbtOpen ? m_w.m_tables.caption(ui::Cap::loadingData) : QString();
+    const QString panelText = loadingText ? m_c.tables().caption(ui::Cap::loadingData) : QString();
     // The list is read whole on the worker thread; the one open so far stays, as it is, until
     // the new one has been read.
-    QThread* home = m_w.thread();
-    m_w.runBehindPanel(
-        panelText, &m_w,
+    QThread* home = m_c.thread();
+    m_c.run(
+        JobView::panel, panelText,
         [path, home] {
             std::unique_ptr<Document> doc = Document::open(path);
             doc->moveToThread(home); // it lives with the window from now on
             return doc;
         },
-        [this, chosen, then](auto& outcome) {
+        [this, chosen, then](bool, auto& outcome) {
             std::unique_ptr<Document> doc;
             try {
                 doc = std::move(outcome.get());
@@ -165,7 +158,7 @@ void DocumentController::openFile(const QString& chosen, QWidget* initiator,
                 openFailed(e, chosen);
                 return;
             }
-            setDocument(std::move(doc), chosen);
+            m_c.replaceList(std::move(doc), chosen, false);
             if (then) then();
         });
 }
@@ -173,17 +166,9 @@ void DocumentController::openFile(const QString& chosen, QWidget* initiator,
 void DocumentController::openFailed(const Error& e, const QString& chosen) {
     // An archive that cannot be unpacked leaves the open list as it was. A list that unpacks but
     // cannot be loaded has taken the place of the old one, which is closed.
-    if (e.code() == ErrorCode::brokenList) {
-        leaveReadOnly();
-        clearDocumentViews();
-        m_w.m_doc.reset();
-        m_w.m_listFilePath = chosen;
-        m_w.m_searchCtl->listChanged();
-    }
-    m_w.m_navigationCtl->setBackHint();
-    m_w.updateForwardHint();
-    const ui::StringTables& t = m_w.m_tables;
-    QString text = errorMessage(e);
+    if (e.code() == ErrorCode::brokenList) m_c.replaceList(nullptr, chosen, false);
+    const ui::StringTables& t = m_c.tables();
+    QString text = m_c.errorMessage(e);
     if (e.code() != ErrorCode::emptyList && e.code() != ErrorCode::brokenList &&
         e.code() != ErrorCode::pathTooLong)
         text = t.message(ui::Msg::unpackFailed) + QStringLiteral(" - ") + text +
@@ -192,55 +177,15 @@ void DocumentController::openFailed(const Error& e, const QString& chosen) {
     if (const std::optional<std::string> kept = keptSaveAfterDamage(e.code(), localPath(chosen)))
         text += QStringLiteral(" - ") +
                 t.message(ui::Msg::keptSave).arg(QFile::decodeName(kept->c_str()));
-    m_w.showMessage(text, UserDialogs::Icon::Error);
-}
-
-void DocumentController::clearDocumentViews() {
-    m_w.m_nav.clear();
-    m_w.m_model->clear();
-    // Every list opens in its own order.
-    m_w.m_model->setSortOrder(-1, Qt::AscendingOrder);
-    m_w.m_navigationCtl->showSortIndicator();
-    m_w.m_searchCtl->forgetSummaries();
-    m_w.m_spaceCtl->forgetList();
-    m_w.m_folders->setRoot(nullptr, QString());
-}
-
-void DocumentController::leaveReadOnly() {
-    m_w.setReadOnly(false);
-    m_w.m_catalogCtl->leaveOffline();
-}
-
-void DocumentController::showReadOnly(std::unique_ptr<EntryTree> tree, const QString& path) {
-    setDocument(std::make_unique<Document>(std::move(tree), localPath(path)), path);
-    m_w.setReadOnly(true);
-}
-
-void DocumentController::setDocument(std::unique_ptr<Document> doc, const QString& path) {
-    leaveReadOnly();
-    clearDocumentViews();
-    m_w.m_doc = std::move(doc);
-    m_w.m_listFilePath = path;
-    m_w.m_searchCtl->listChanged(); // nothing of the list before may stay in the summary
-    connect(m_w.m_doc.get(), &Document::changed, m_w.m_model, &DetailModel::rowsChanged);
-    connect(m_w.m_doc.get(), &Document::changed, this, [this] {
-        m_w.m_searchCtl->listChanged();
-        m_w.m_spaceCtl->listChanged();
-    });
-    const QString rootText = QFileInfo(path).fileName();
-    m_w.m_folders->setRoot(m_w.root(), rootText);
-    m_w.m_nav.setRegroup([this](const Entry* folder) {
-        if (m_w.m_doc) m_w.m_doc->regroup(const_cast<Entry*>(folder));
-    });
-    m_w.m_navigationCtl->applyMove(m_w.m_nav.start(m_w.root(), rootText));
+    m_c.showMessage(text, UserDialogs::Icon::Error);
 }
 
 // ---------------------------------------------------------------- save
 
 bool DocumentController::save(std::function<void()> afterSave) {
-    if (m_w.readOnly()) return false; // the catalogue's copy has no file of its own to write
-    if (!m_w.root()) {
-        m_w.showMessage(m_w.m_tables.message(ui::Msg::nothingToSave));
+    if (m_c.readOnly()) return false; // the catalogue's copy has no file of its own to write
+    if (!m_c.root()) {
+        m_c.showMessage(m_c.tables().message(ui::Msg::nothingToSave));
         return false;
     }
     saveOnce(false, std::move(afterSave));
@@ -248,16 +193,17 @@ bool DocumentController::save(std::function<void()> afterSave) {
 }
 
 void DocumentController::saveOnce(bool overwriteChanged, std::function<void()> afterSave) {
-    Document* doc = m_w.m_doc.get();
-    const Progress progress = m_w.m_progress.callback();
+    Document* doc = m_c.document();
+    const Progress progress = m_c.progressCallback();
     auto busyCursor = std::make_shared<bool>(false);
-    TInfoFileForm* window = &m_w;
-    m_w.runWithProgress(
-        m_w.m_tables.message(ui::Msg::saveProgress),
-        [doc, progress, overwriteChanged, busyCursor, window] {
-            const auto beforePack = [busyCursor, window] {
+    QObject* home = this;
+    m_c.run(
+        JobView::progressWindow, m_c.tables().message(ui::Msg::saveProgress),
+        [doc, progress, overwriteChanged, busyCursor, home] {
+            // The packing cannot report its progress: the busy cursor tells it runs.
+            const auto beforePack = [busyCursor, home] {
                 QMetaObject::invokeMethod(
-                    window,
+                    home,
                     [busyCursor] {
                         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
                         *busyCursor = true;
@@ -268,7 +214,7 @@ void DocumentController::saveOnce(bool overwriteChanged, std::function<void()> a
         },
         [this, overwriteChanged, busyCursor, afterSave](bool, auto& outcome) {
             if (*busyCursor) QGuiApplication::restoreOverrideCursor();
-            const ui::StringTables& t = m_w.m_tables;
+            const ui::StringTables& t = m_c.tables();
             bool complete = false;
             bool changedOnDisk = false;
             QString failure;
@@ -276,27 +222,27 @@ void DocumentController::saveOnce(bool overwriteChanged, std::function<void()> a
                 complete = outcome.get();
             } catch (const Error& e) {
                 changedOnDisk = e.code() == ErrorCode::changedOnDisk;
-                failure = errorMessage(e);
+                failure = m_c.errorMessage(e);
             } catch (const std::exception&) {
                 failure = t.message(ui::Msg::unexpectedError);
             }
             // A list changed on disk since it was read is overwritten only when the user says so.
             if (changedOnDisk && !overwriteChanged) {
-                if (m_w.m_dialogs->question(&m_w, t.message(ui::Msg::questionTitle),
-                                            t.message(ui::Msg::overwriteChanged),
-                                            false) == UserDialogs::Answer::Yes) {
+                if (m_c.dialogs().question(&m_c.window(), t.message(ui::Msg::questionTitle),
+                                           t.message(ui::Msg::overwriteChanged),
+                                           false) == UserDialogs::Answer::Yes) {
                     saveOnce(true, afterSave);
                     return;
                 }
             } else if (!failure.isEmpty()) {
-                m_w.showMessage(t.message(ui::Msg::saveFailed) + QStringLiteral(" - ") + failure,
+                m_c.showMessage(t.message(ui::Msg::saveFailed) + QStringLiteral(" - ") + failure,
                                 UserDialogs::Icon::Error);
             } else if (!complete) {
-                m_w.showMessage(t.message(ui::Msg::saveCancelled));
+                m_c.showMessage(t.message(ui::Msg::saveCancelled));
             }
             const bool written = complete && failure.isEmpty();
             emit saveEnded(written);
-            if (written) m_w.m_catalogCtl->refreshCatalogue(afterSave);
+            if (written) emit listWritten(afterSave);
         });
 }
 

@@ -2,9 +2,11 @@
 #include "browser/gui/infofileform.h"
 
 #include "browser/gui/catalogcontroller.h"
-#include "browser/gui/commandwindow.h"
+#include "browser/gui/commentcontroller.h"
 #include "browser/gui/documentcontroller.h"
 #include "browser/gui/exportcontroller.h"
+#include "browser/gui/helpcontroller.h"
+#include "browser/gui/markscontroller.h"
 #include "browser/gui/navigationcontroller.h"
 #include "browser/gui/searchcontroller.h"
 #include "browser/gui/spacecontroller.h"
@@ -100,36 +102,26 @@ QString trimmedArgument(const QString& s) {
 
 TInfoFileForm::TInfoFileForm(const QStringList& args, std::unique_ptr<UserDialogs> dialogs,
                              QWidget* parent)
-    : QMainWindow(parent),
-      m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<UserDialogs>()), m_progress(this) {
+    : QMainWindow(parent), m_c(std::make_unique<WindowContext>(*this, std::move(dialogs))) {
     setObjectName(QStringLiteral("TInfoFileForm"));
     setWindowTitle(ui::applicationTitle());
-    m_jobs = std::make_unique<ui::JobRunner>();
-    connect(m_jobs.get(), &ui::JobRunner::busyChanged, this, &TInfoFileForm::setBusy);
-    // A job that reports how far it has come (done of total) moves the progress window's bar.
-    connect(m_jobs.get(), &ui::JobRunner::progressed, this,
-            [this](quint64 done, quint64 total) { m_progress.report(done, total); });
-    m_documentCtl = std::make_unique<DocumentController>(*this);
-    m_navigationCtl = std::make_unique<NavigationController>(*this);
-    m_searchCtl = std::make_unique<SearchController>(*this);
-    m_exportCtl = std::make_unique<ExportController>(*this);
-    m_catalogCtl = std::make_unique<CatalogController>(*this);
-    m_spaceCtl = std::make_unique<SpaceController>(*this);
+    // The busy state: every command off (the context does that), the window disabled (the
+    // progress window and the busy panel are windows of their own and stay usable).
+    connect(m_c.get(), &WindowContext::busyChanged, this, [this](bool busy) { setEnabled(!busy); });
     buildControls();
+    makeParts();
+    wireParts();
+    bindToolbar();
+    buildPopupMenu();
+    connectControls();
     FormCreate(args);
 }
 
 TInfoFileForm::~TInfoFileForm() {
     // A job may still read the document: it ends first. The views refer to the Entries: they
     // let go of them before the document goes.
-    m_jobs->waitForDone();
-    m_documentCtl->clearDocumentViews();
-}
-
-void TInfoFileForm::setForms(TMaskForm* mask, ui::TAboutForm* about, TCommentForm* comment) {
-    m_maskForm = mask;
-    m_aboutForm = about;
-    m_commentForm = comment;
+    m_c->jobs().waitForDone();
+    m_c->releaseList();
 }
 
 // ---------------------------------------------------------------- layout
@@ -181,12 +173,12 @@ void TInfoFileForm::buildControls() {
     Splitter1->setChildrenCollapsible(false);
     layout->addWidget(Splitter1, 1);
 
-    m_folders = new FolderModel(this);
+    auto* folders = new FolderModel(this);
     auto* tree = new FolderTree(Splitter1);
     tree->onKeyMove = [this] { guarded([&] { tvTreeOfFileKeyMove(); }); };
     tvTreeOfFile = tree;
     tvTreeOfFile->setObjectName(QStringLiteral("tvTreeOfFile"));
-    tvTreeOfFile->setModel(m_folders);
+    tvTreeOfFile->setModel(folders);
     tvTreeOfFile->setHeaderHidden(true);
     tvTreeOfFile->setIndentation(19);
     tvTreeOfFile->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -195,10 +187,10 @@ void TInfoFileForm::buildControls() {
     tvTreeOfFile->setUniformRowHeights(true);
     tvTreeOfFile->viewport()->installEventFilter(this);
 
-    m_model = new DetailModel(this);
+    auto* model = new DetailModel(this);
     lvInfo = new QTreeView(Splitter1);
     lvInfo->setObjectName(QStringLiteral("lvInfo"));
-    lvInfo->setModel(m_model);
+    lvInfo->setModel(model);
     lvInfo->setRootIsDecorated(false);
     lvInfo->setItemsExpandable(false);
     lvInfo->setUniformRowHeights(true);
@@ -222,6 +214,7 @@ void TInfoFileForm::buildControls() {
         lvInfo->header()->setSectionResizeMode(c, QHeaderView::Interactive);
         lvInfo->setColumnWidth(c, widths[c]);
     }
+    m_c->setViews(tvTreeOfFile, folders, lvInfo, model, statusBar());
     applyListColours();
     lvInfo->installEventFilter(this);
     lvInfo->viewport()->installEventFilter(this);
@@ -278,9 +271,6 @@ void TInfoFileForm::buildControls() {
 
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setFixedHeight(19);
-
-    buildActions();
-    connectControls();
 }
 
 void TInfoFileForm::applyListColours() {
@@ -290,7 +280,7 @@ void TInfoFileForm::applyListColours() {
     QPalette list = window;
     if (!dark) list.setColor(QPalette::Base, Qt::white);
     lvInfo->setPalette(list);
-    m_model->setListColours(dark, base, rgbOf(window.color(QPalette::Text)));
+    model()->setListColours(dark, base, rgbOf(window.color(QPalette::Text)));
     static_cast<GridDelegate*>(lvInfo->itemDelegate())
         ->setLineColour(dark ? window.color(QPalette::Mid) : QColor(0xD8, 0xD8, 0xD8));
 }
@@ -303,14 +293,13 @@ void TInfoFileForm::changeEvent(QEvent* e) {
 // ---------------------------------------------------------------- creation and showing
 
 void TInfoFileForm::FormCreate(const QStringList& args) {
-    ui::buildStringTables(m_tables);
+    ui::buildStringTables(m_c->tables());
     spbtAbout->resize(ui::languageIs("ENG") ? 61 : 75, spbtAbout->height());
     setMinimumSize(spbtAbout->x() + spbtAbout->width() + kLogoPanelWidth + 30, kMinHeight);
     resize(922, 499);
     ui::centreWindow(this, nullptr);
     setAcceptDrops(true);
-    m_progress.abortFlag() = false;
-    m_listFilePath.clear();
+    m_c->progress().abortFlag() = false;
 
     const QStringList rest = ui::stripLanguageArgs(args);
     const QString arg = rest.isEmpty() ? QString() : trimmedArgument(rest.first());
@@ -320,7 +309,7 @@ void TInfoFileForm::FormCreate(const QStringList& args) {
         return;
     }
     const bool eng = ui::languageIs("ENG");
-    m_dialogs->message(
+    m_c->dialogs().message(
         this, UserDialogs::Icon::Error, eng ? QStringLiteral("Error") : QStringLiteral("Ошибка"),
         (eng ? QStringLiteral("File not found ") : QStringLiteral("Не найден файл: ")) + arg);
 }
@@ -328,11 +317,12 @@ void TInfoFileForm::FormCreate(const QStringList& args) {
 void TInfoFileForm::applyStringTables() {
     using ui::Cap;
     using ui::Hint;
-    const ui::StringTables& t = m_tables;
-    // A button or an action: its caption and its hint.
-    const auto name = [&t](auto* item, Cap caption, Hint hint) {
-        item->setText(t.caption(caption));
-        item->setToolTip(t.hint(hint));
+    const ui::StringTables& t = m_c->tables();
+    // A button: its caption and its hint. The buttons keep their own texts (the Forward hint
+    // may be the empty text, which no command has).
+    const auto name = [&t](QToolButton* button, Cap caption, Hint hint) {
+        button->setText(t.caption(caption));
+        button->setToolTip(t.hint(hint));
     };
     name(spbtOpen, Cap::open, Hint::open);
     name(spbtBack, Cap::back, Hint::back);
@@ -348,49 +338,15 @@ void TInfoFileForm::applyStringTables() {
     for (const Cap c : {Cap::columnName, Cap::columnSize, Cap::columnCreated, Cap::columnChanged,
                         Cap::columnAttributes, Cap::columnComments})
         columns << t.caption(c);
-    m_model->setColumnCaptions(columns);
-    name(helpAction, Cap::help, Hint::about);
-    name(commentAction, Cap::comment, Hint::comment);
-    name(neededAction, Cap::required, Hint::markRequired);
-    name(notneededAction, Cap::useless, Hint::markUseless);
-    name(clearAction, Cap::clear, Hint::clearMarks);
+    model()->setColumnCaptions(columns);
+    // The commands, and every part with them.
+    m_c->applyTexts();
     const std::pair<QAction*, QAction*> items[] = {
         {N1, neededAction}, {N2, notneededAction}, {N8, clearAction}, {pupComment, commentAction}};
     for (const auto& [item, action] : items) {
         item->setText(action->text());
         item->setToolTip(action->toolTip());
     }
-    // The names the command window lists for the commands that no caption above names.
-    const std::pair<QAction*, Cap> commandNames[] = {
-        {openAction, Cap::open},
-        {saveAction, Cap::save},
-        {searchAction, Cap::find},
-        {exportTextAction, Cap::exportTextTitle},
-        {printAction, Cap::print},
-        {backAction, Cap::back},
-        {forwardAction, Cap::forward},
-        {upAction, Cap::up},
-        {findAgainAction, Cap::findAgain},
-        {closeAction, Cap::closeWindow},
-        {undoAction, Cap::undo},
-        {redoAction, Cap::redo},
-        {copyPathsAction, Cap::copyPaths},
-        {exportCsvAction, Cap::exportCsvTitle},
-        {summaryAction, Cap::summaryTitle},
-        {catalogAction, Cap::catalogueTitle},
-        {filteredSearchAction, Cap::filterTitle},
-        {commandsAction, Cap::commandsTitle},
-    };
-    for (const auto& [action, caption] : commandNames)
-        action->setText(t.caption(caption));
-    if (m_commandWindow) m_commandWindow->applyTexts(t);
-    // The hints that navigation keeps up to date start from the current history.
-    m_navigationCtl->setBackHint();
-    updateForwardHint();
-    if (m_aboutForm) m_aboutForm->applyTexts(t);
-    m_searchCtl->applyTexts();
-    m_catalogCtl->applyTexts();
-    m_spaceCtl->applyTexts();
 }
 
 void TInfoFileForm::FormShow() {
@@ -404,16 +360,16 @@ void TInfoFileForm::showEvent(QShowEvent* e) {
 }
 
 bool TInfoFileForm::eventFilter(QObject* watched, QEvent* e) {
-    // A mark command's key: the command runs knowing that it came from its key.
-    if (e->type() == QEvent::Shortcut &&
-        (watched == neededAction || watched == notneededAction || watched == clearAction) &&
-        !static_cast<QShortcutEvent*>(e)->isAmbiguous()) {
-        m_markFromKey = true;
-        static_cast<QAction*>(watched)->trigger();
-        m_markFromKey = false;
-        return true;
-    }
     if (!tvTreeOfFile || !lvInfo) return QMainWindow::eventFilter(watched, e);
+    // Only the left button opens a row or selects a tree node: a right or middle press on the
+    // tree would move its selection away from the folder the list shows, and the list's view
+    // reports a double-click of any button.
+    const bool press =
+        e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+    if (press && static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton &&
+        (watched == tvTreeOfFile->viewport() ||
+         (watched == lvInfo->viewport() && e->type() == QEvent::MouseButtonDblClick)))
+        return true;
     if (watched == tvTreeOfFile->viewport() && e->type() == QEvent::MouseButtonRelease) {
         const auto* me = static_cast<QMouseEvent*>(e);
         const QPoint pos = me->position().toPoint();

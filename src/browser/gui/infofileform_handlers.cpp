@@ -1,14 +1,25 @@
-// The main window's handlers that pass on to its controllers, and the state they answer.
+// The main window's handlers, each passing on to the part that does the work.
 #include "browser/gui/infofileform.h"
 
 #include "browser/gui/catalogcontroller.h"
+#include "browser/gui/commentcontroller.h"
 #include "browser/gui/documentcontroller.h"
 #include "browser/gui/exportcontroller.h"
+#include "browser/gui/helpcontroller.h"
+#include "browser/gui/markscontroller.h"
 #include "browser/gui/navigationcontroller.h"
 #include "browser/gui/searchcontroller.h"
 #include "browser/gui/spacecontroller.h"
 
+#include <QToolButton>
+
 namespace kx {
+
+void TInfoFileForm::setForms(TMaskForm* mask, ui::TAboutForm* about, TCommentForm* comment) {
+    m_searchCtl->setMaskForm(mask);
+    m_helpCtl->setAboutForm(about);
+    m_commentCtl->setForm(comment);
+}
 
 // ---- document ----
 bool TInfoFileForm::openFromCommandLine() const {
@@ -18,7 +29,7 @@ bool TInfoFileForm::FormCloseQuery() {
     return m_documentCtl->closeQuery();
 }
 void TInfoFileForm::spbtOpenClick(QWidget* initiator) {
-    m_documentCtl->open(initiator);
+    m_documentCtl->open(initiator == spbtOpen);
 }
 bool TInfoFileForm::spbtSaveClick(QWidget* /*initiator*/) {
     return m_documentCtl->save();
@@ -26,23 +37,11 @@ bool TInfoFileForm::spbtSaveClick(QWidget* /*initiator*/) {
 bool TInfoFileForm::openDroppedFiles(const QStringList& paths) {
     return m_documentCtl->openDropped(paths);
 }
+void TInfoFileForm::undoClick() {
+    m_documentCtl->undoClick();
+}
 
 // ---- navigation ----
-const Entry* TInfoFileForm::selectedNode() const {
-    return m_navigationCtl->selectedNode();
-}
-std::vector<int> TInfoFileForm::selectedRows() const {
-    return m_navigationCtl->selectedRows();
-}
-int TInfoFileForm::firstSelectedRow() const {
-    return m_navigationCtl->firstSelectedRow();
-}
-void TInfoFileForm::showFolder(const Entry* folder) {
-    m_navigationCtl->showFolder(folder);
-}
-void TInfoFileForm::showSearchResults() {
-    m_navigationCtl->showSearchResults();
-}
 void TInfoFileForm::tvTreeOfFileClick() {
     m_navigationCtl->treeClick();
 }
@@ -53,7 +52,7 @@ void TInfoFileForm::tvTreeOfFileMouseUp(const QPoint& viewportPos) {
     m_navigationCtl->treeMouseUp(viewportPos);
 }
 void TInfoFileForm::lvInfoDblClick() {
-    m_navigationCtl->rowActivated();
+    m_navigationCtl->rowActivated(false);
 }
 void TInfoFileForm::lvInfoKeyDown(int key) {
     m_navigationCtl->rowKey(key);
@@ -73,46 +72,36 @@ void TInfoFileForm::spbtForwardClick() {
 void TInfoFileForm::spbtUpClick() {
     m_navigationCtl->up();
 }
-void TInfoFileForm::prepareForOpen() {
-    m_navigationCtl->prepareForOpen();
+
+// ---- marks and comments ----
+void TInfoFileForm::N1Click() {
+    m_marksCtl->N1Click();
 }
-void TInfoFileForm::updateForwardHint() {
-    m_navigationCtl->updateForwardHint();
+void TInfoFileForm::N2Click() {
+    m_marksCtl->N2Click();
+}
+void TInfoFileForm::N6Click() {
+    m_marksCtl->N6Click();
+}
+bool TInfoFileForm::lvInfoContextPopup() {
+    return m_marksCtl->contextPopup(*PopupMenu);
+}
+void TInfoFileForm::spbtCommentClick() {
+    m_commentCtl->spbtCommentClick();
 }
 
 // ---- search and the windows beside ----
 void TInfoFileForm::spbtSearchClick() {
     m_searchCtl->searchClick();
 }
-void TInfoFileForm::searchAgainClick() {
-    m_searchCtl->searchAgainClick();
-}
-void TInfoFileForm::filteredSearchClick() {
-    m_searchCtl->filteredSearchClick();
-}
-void TInfoFileForm::filterFindClick() {
-    m_searchCtl->filterFindClick();
-}
 TFilterForm* TInfoFileForm::filterForm() {
     return m_searchCtl->filterForm();
-}
-void TInfoFileForm::summaryClick() {
-    m_searchCtl->summaryClick();
 }
 TSummaryForm* TInfoFileForm::summaryForm() {
     return m_searchCtl->summaryForm();
 }
 
 // ---- where the space goes ----
-void TInfoFileForm::treemapClick() {
-    m_spaceCtl->showClick(TSpaceForm::treemapTab);
-}
-void TInfoFileForm::typesClick() {
-    m_spaceCtl->showClick(TSpaceForm::typesTab);
-}
-void TInfoFileForm::largestClick() {
-    m_spaceCtl->showClick(TSpaceForm::largestTab);
-}
 TSpaceForm* TInfoFileForm::spaceForm() {
     return m_spaceCtl->spaceForm();
 }
@@ -121,31 +110,31 @@ TSpaceForm* TInfoFileForm::catalogueSpaceForm() {
 }
 
 // ---- catalogue ----
-void TInfoFileForm::catalogClick() {
-    m_catalogCtl->catalogClick();
-}
-void TInfoFileForm::catalogFindClick() {
-    m_catalogCtl->findClick();
-}
 TCatalogForm* TInfoFileForm::catalogForm() {
     return m_catalogCtl->catalogForm();
-}
-void TInfoFileForm::catalogOpenRow(const CatalogRow& row) {
-    m_catalogCtl->openRow(row);
 }
 void TInfoFileForm::catalogOpenList(const std::string& listPath, std::uint32_t ord) {
     m_catalogCtl->openList(listPath, ord);
 }
 
-// ---- export and print ----
+// ---- export, print and help ----
 void TInfoFileForm::mmSaveTextClick() {
     m_exportCtl->saveTextClick();
 }
-void TInfoFileForm::mmSaveCsvClick() {
-    m_exportCtl->saveCsvClick();
-}
 void TInfoFileForm::mmPrintClick() {
     m_exportCtl->printClick();
+}
+void TInfoFileForm::copyPathsClick() {
+    m_exportCtl->copyPathsClick();
+}
+void TInfoFileForm::spbtAboutClick() {
+    m_helpCtl->spbtAboutClick();
+}
+void TInfoFileForm::spbtLinkBrelvikClick() {
+    m_helpCtl->spbtLinkBrelvikClick();
+}
+CommandWindow* TInfoFileForm::commandWindow() {
+    return m_helpCtl->commandWindow();
 }
 
 } // namespace kx

@@ -1,9 +1,7 @@
 // Where the space goes, from the main window and from the catalogue window.
 #include "browser/gui/spacecontroller.h"
 
-#include "browser/gui/catalogcontroller.h"
-#include "browser/gui/infofileform.h"
-#include "browser/gui/navigationcontroller.h"
+#include "browser/gui/windowcontext.h"
 #include "browser/marks.h"
 #include "catalog/catalog.h"
 #include "listfile/exactname.h"
@@ -118,44 +116,55 @@ private:
     std::unordered_map<std::int64_t, std::string> m_listPaths;
 };
 
-SpaceController::SpaceController(TInfoFileForm& window) : m_w(window) {}
+SpaceController::SpaceController(WindowContext& context) : m_c(context) {
+    using K = QKeySequence;
+    treemapAction = m_c.command(ui::Cap::treemapCommand, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+                                [this] { showClick(TSpaceForm::treemapTab); });
+    typesAction = m_c.command(ui::Cap::typesCommand, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
+                              [this] { showClick(TSpaceForm::typesTab); });
+    largestAction = m_c.command(ui::Cap::largestCommand, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
+                                [this] { showClick(TSpaceForm::largestTab); });
+    connect(&m_c, &WindowContext::listClosing, this, &SpaceController::forgetList);
+    connect(&m_c, &WindowContext::listChanged, this, &SpaceController::listChanged);
+    connect(&m_c, &WindowContext::textsChanged, this, &SpaceController::applyTexts);
+}
 
 SpaceController::~SpaceController() = default;
 
 TSpaceForm* SpaceController::makeForm(QWidget* parent) {
-    return new TSpaceForm(parent, m_w.m_tables);
+    return new TSpaceForm(parent, m_c.tables());
 }
 
 void SpaceController::setHandlers(TSpaceForm& form, TSpaceForm::Handlers h) {
-    h.save = [this, &form](bool svg) { m_w.guarded([&] { save(form, svg); }); };
-    h.guard = [this](const std::function<void()>& read) { m_w.guarded(read); };
+    h.save = [this, &form](bool svg) { m_c.guarded([&] { save(form, svg); }); };
+    h.guard = [this](const std::function<void()>& read) { m_c.guarded(read); };
     form.setHandlers(std::move(h));
 }
 
 void SpaceController::showClick(TSpaceForm::Tab tab) {
-    if (!m_w.root()) {
-        m_w.showMessage(m_w.m_tables.message(ui::Msg::listEmpty));
+    if (!m_c.root()) {
+        m_c.showMessage(m_c.tables().message(ui::Msg::listEmpty));
         return;
     }
     if (!m_form) {
-        m_form = makeForm(&m_w);
+        m_form = makeForm(&m_c.window());
         TSpaceForm::Handlers h;
-        const auto entryOf = [this](std::uint32_t id) { return m_w.root()->tree().at(id); };
+        const auto entryOf = [this](std::uint32_t id) { return m_c.root()->tree().at(id); };
         h.cellClicked = [this, entryOf](const TreemapCell& c) {
-            m_w.guarded([&] { reveal(entryOf(c.id)); });
+            m_c.guarded([&] { reveal(entryOf(c.id)); });
         };
         h.cellDoubleClicked = [this, entryOf](const TreemapCell& c) {
-            m_w.guarded([&] {
+            m_c.guarded([&] {
                 if (c.folder)
-                    m_w.m_navigationCtl->applyMove(m_w.m_nav.treeKey(entryOf(c.id)));
+                    emit openFolder(entryOf(c.id));
                 else
                     reveal(entryOf(c.id));
             });
         };
-        h.back = [this] { m_w.guarded([&] { m_w.spbtBackClick(); }); };
-        h.up = [this] { m_w.guarded([&] { m_w.spbtUpClick(); }); };
+        h.back = [this] { m_c.guarded([&] { emit back(); }); };
+        h.up = [this] { m_c.guarded([&] { emit up(); }); };
         h.fileActivated = [this, entryOf](std::size_t key) {
-            m_w.guarded([&] { reveal(entryOf(std::uint32_t(key))); });
+            m_c.guarded([&] { reveal(entryOf(std::uint32_t(key))); });
         };
         setHandlers(*m_form, std::move(h));
     }
@@ -168,19 +177,19 @@ void SpaceController::showClick(TSpaceForm::Tab tab) {
 
 void SpaceController::reveal(const Entry* e) {
     m_revealing = true;
-    m_w.m_navigationCtl->applyMove(m_w.m_nav.reveal(e));
+    emit showEntry(e);
     m_revealing = false;
 }
 
 void SpaceController::folderShown() {
-    if (!m_form || !m_form->isVisible() || m_revealing || !m_w.root()) return;
-    const Entry* shown = m_w.m_nav.shown();
+    if (!m_form || !m_form->isVisible() || m_revealing || !m_c.root()) return;
+    const Entry* shown = m_c.navigator().shown();
     if (!shown) return; // the search results: the window stays where it was
     auto* now = dynamic_cast<ListSpace*>(m_form->source());
     if (now && now->folder() == shown) return;
     if (!m_bytes)
         m_bytes =
-            std::make_shared<const std::vector<std::uint64_t>>(subtreeBytes(m_w.root()->tree()));
+            std::make_shared<const std::vector<std::uint64_t>>(subtreeBytes(m_c.root()->tree()));
     m_form->setSource(std::make_shared<ListSpace>(shown, m_bytes));
 }
 
@@ -195,10 +204,6 @@ void SpaceController::forgetList() {
 }
 
 void SpaceController::applyTexts() {
-    const ui::StringTables& t = m_w.m_tables;
-    m_w.treemapAction->setText(t.caption(ui::Cap::treemapCommand));
-    m_w.typesAction->setText(t.caption(ui::Cap::typesCommand));
-    m_w.largestAction->setText(t.caption(ui::Cap::largestCommand));
     if (m_form) m_form->applyTexts();
     if (m_catalogueForm) m_catalogueForm->applyTexts();
 }
@@ -209,15 +214,14 @@ void SpaceController::showCatalogue(QWidget* beside) {
         auto source = std::make_shared<CatalogueSpace>();
         TSpaceForm::Handlers h;
         h.cellDoubleClicked = [this, source](const TreemapCell& c) {
-            m_w.guarded([&] {
-                if (const catalog::ListRecord* l = source->list(c.id))
-                    m_w.m_catalogCtl->browseOffline(l->id);
+            m_c.guarded([&] {
+                if (const catalog::ListRecord* l = source->list(c.id)) emit browseList(l->id);
             });
         };
         h.fileActivated = [this, source](std::size_t key) {
-            m_w.guarded([&] {
+            m_c.guarded([&] {
                 if (const std::string* path = source->listPathOf(key))
-                    m_w.catalogOpenList(*path, CatalogueSpace::ordOf(key));
+                    emit openList(*path, CatalogueSpace::ordOf(key));
             });
         };
         setHandlers(*m_catalogueForm, std::move(h));
@@ -231,15 +235,15 @@ void SpaceController::showCatalogue(QWidget* beside) {
 }
 
 void SpaceController::save(TSpaceForm& form, bool svg) {
-    const ui::StringTables& t = m_w.m_tables;
+    const ui::StringTables& t = m_c.tables();
     const QString title = t.caption(svg ? ui::Cap::saveSvg : ui::Cap::savePng);
     const QString filter = t.caption(svg ? ui::Cap::svgFileFilter : ui::Cap::pngFileFilter);
     const QString proposed = svg ? QStringLiteral("treemap.svg") : QStringLiteral("treemap.png");
     const QString chosen =
-        m_w.m_dialogs->getSaveFileName(&form, title, proposed, qtFileFilter(filter));
+        m_c.dialogs().getSaveFileName(&form, title, proposed, qtFileFilter(filter));
     if (chosen.isEmpty()) return;
     if (svg) {
-        out::writePictureFile(chosen, m_w.m_listFilePath, form.treemap->svg());
+        out::writePictureFile(chosen, m_c.listFilePath(), form.treemap->svg());
         return;
     }
     QByteArray png;
@@ -247,7 +251,7 @@ void SpaceController::save(TSpaceForm& form, bool svg) {
     buffer.open(QIODevice::WriteOnly);
     if (!form.treemap->image().save(&buffer, "PNG"))
         throw Error(ErrorCode::exportWriteFailed, chosen.toStdString());
-    out::writePictureFile(chosen, m_w.m_listFilePath,
+    out::writePictureFile(chosen, m_c.listFilePath(),
                           std::string_view(png.constData(), std::size_t(png.size())));
 }
 

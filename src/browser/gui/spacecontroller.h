@@ -5,43 +5,60 @@
 
 #include "browser/gui/spaceform.h"
 
+#include <QObject>
+
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
+
+class QAction;
 
 namespace kx {
 
-class TInfoFileForm;
 class ListSpace;
+class WindowContext;
 
-class SpaceController {
+class SpaceController : public QObject {
+    Q_OBJECT
 public:
-    explicit SpaceController(TInfoFileForm& window);
-    ~SpaceController();
+    explicit SpaceController(WindowContext& context);
+    ~SpaceController() override;
+
+    QAction *treemapAction = nullptr, *typesAction = nullptr, *largestAction = nullptr;
 
     // The commands: the window on one of its tabs, beside the main window.
     void showClick(TSpaceForm::Tab tab);
     // The main window shows another folder: the window follows it.
     void folderShown();
-    // The list's marks or comments changed.
-    void listChanged();
-    // The list is about to go: nothing of it may stay.
-    void forgetList();
-    void applyTexts();
     TSpaceForm* spaceForm() const { return m_form; }
 
     // The window over every list of the catalogue, beside the catalogue window.
     void showCatalogue(QWidget* beside);
     TSpaceForm* catalogueForm() const { return m_catalogueForm; }
 
+signals:
+    // What the space windows ask of the other parts of the window.
+    void showEntry(const Entry* e);
+    void openFolder(const Entry* folder);
+    void back();
+    void up();
+    void browseList(std::int64_t listId);
+    void openList(const std::string& listPath, std::uint32_t ord);
+
 private:
+    // The list's marks or comments changed.
+    void listChanged();
+    // The list is about to go: nothing of it may stay.
+    void forgetList();
+    void applyTexts();
     TSpaceForm* makeForm(QWidget* parent);
     // The form's handlers, with the save and the guard every form shares.
     void setHandlers(TSpaceForm& form, TSpaceForm::Handlers h);
     void save(TSpaceForm& form, bool svg);
     void reveal(const Entry* e);
 
-    TInfoFileForm& m_w;
+    WindowContext& m_c;
     TSpaceForm* m_form = nullptr;
     TSpaceForm* m_catalogueForm = nullptr;
     // The bytes of every subtree of the open list, made when first needed.

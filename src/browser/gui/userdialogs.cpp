@@ -4,12 +4,16 @@
 #include "output/gui/printersurface.h"
 #include "support/strings.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QUrl>
 
 namespace kx {
@@ -36,12 +40,27 @@ QString UserDialogs::getSaveFileName(QWidget* parent, const QString& title, cons
                                         QFileDialog::DontConfirmOverwrite);
 }
 
+void fitTitle(QMessageBox& box) {
+    // The box fixes its own size when it shows, from its layout's minimum: a spacer as wide as
+    // the title makes that minimum. The title bar's buttons take about a line's height each.
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    const int width = title.horizontalAdvance(box.windowTitle()) + 4 * title.height() + 24;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) {
+        box.setMinimumWidth(width);
+        return;
+    }
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 UserDialogs::Answer UserDialogs::question(QWidget* parent, const QString& caption,
                                           const QString& text, bool withCancel) {
     QMessageBox box(QMessageBox::NoIcon, caption, text,
                     withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                : QMessageBox::Yes | QMessageBox::No,
                     parent);
+    fitTitle(box);
     box.setDefaultButton(QMessageBox::Yes);
     if (withCancel) box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
@@ -57,6 +76,7 @@ UserDialogs::Answer UserDialogs::question(QWidget* parent, const QString& captio
 int UserDialogs::choose(QWidget* parent, const QString& caption, const QString& text,
                         const QStringList& options) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::NoButton, parent);
+    fitTitle(box);
     QList<QAbstractButton*> buttons;
     for (qsizetype i = 0; i < options.size(); ++i)
         buttons << box.addButton(options[i], i + 1 < options.size() ? QMessageBox::AcceptRole
@@ -76,6 +96,7 @@ void UserDialogs::message(QWidget* parent, Icon icon, const QString& caption, co
                                                                   : QMessageBox::NoIcon;
     QMessageBox box(boxIcon, caption.isEmpty() ? ui::applicationTitle() : caption, text,
                     QMessageBox::Ok, parent);
+    fitTitle(box);
     if (icon == Icon::Error) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.raise();
     box.activateWindow();

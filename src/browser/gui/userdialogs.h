@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QDialog;
+class QMessageBox;
 class QMenu;
 class QPoint;
 class QUrl;
@@ -59,5 +60,9 @@ public:
 
 // "Description|pattern|Description|pattern" as a Qt file dialog filter.
 QString qtFileFilter(const QString& pipeFilter);
+
+// Gives a message box at least the width its title needs in the title bar's font, with room for
+// the title bar's buttons: a box with a short text otherwise cuts its title.
+void fitTitle(QMessageBox& box);
 
 } // namespace kx
