@@ -124,8 +124,11 @@ int main(int argc, char** argv) {
 
     form.catalogClick();
     kx::TCatalogForm* catalogForm = form.catalogForm();
+    pump(20);
+    watch.step("catalogue window: made and shown");
     pump(120000, [&] { return !catalogForm->indexing(); });
-    watch.step("catalogue window opened");
+    pump(300);
+    watch.step("catalogue window: index made ready");
     for (const char c : std::string("datqwe8rtyui")) {
         kxbench::typeKey(catalogForm->fields->ledMask, c);
         pump(120);
