@@ -96,7 +96,9 @@ TEST(ExactName, Utf8CharactersEndExactlyAtTheEncodingsBounds) {
         char32_t cp = 0xFFFFFFFF;
         EXPECT_EQ(kx::utf8Sequence(c.bytes, cp), c.length);
         EXPECT_EQ(kx::utf8Length(c.bytes), c.length);
-        if (c.length) EXPECT_EQ(cp, c.cp);
+        if (c.length) {
+            EXPECT_EQ(cp, c.cp);
+        }
     }
 }
 
