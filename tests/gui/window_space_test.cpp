@@ -1,6 +1,7 @@
 // Where the space goes in the window: the treemap that follows the main window's folder, its
 // clicks, zoom and export, the types with the largest files of a type, the largest files, both
-// themes and both languages, and the same views over the whole catalogue.
+// themes and both languages, and the same views over the whole catalogue. Every read and layout
+// is a job: the tests wait for the window's jobs after each step that starts one.
 #include "window_helpers.h"
 
 #include "browser/gui/spaceform.h"
@@ -41,6 +42,7 @@ protected:
     kx::TSpaceForm* press(Qt::Key key) {
         QApplication::setActiveWindow(w.form.get());
         QTest::keyClick(w.form.get(), key, Qt::ControlModifier | Qt::ShiftModifier);
+        settle();
         kx::TSpaceForm* f = w->spaceForm();
         EXPECT_TRUE(f && f->isVisible());
         return f;
@@ -62,6 +64,8 @@ protected:
     QPoint centre(const kx::TreemapCell& c) {
         return QPoint(int(c.rect.x + c.rect.w / 2), int(c.rect.y + c.rect.h / 2));
     }
+    // Waits for the jobs that a step started (the space window's reads and layouts).
+    void settle() { ASSERT_TRUE(finishJobs(w)); }
     QString selectedCaption() {
         const int row = w->firstSelectedRow();
         return row < 0 ? QString() : rowCaptions(*w.form).value(row);
@@ -102,22 +106,27 @@ TEST_F(SpaceWindow, TreemapFollowsTheFolderZoomsAndSelects) {
                        {{"Photos", 12000}, {"film.mkv", 13000}, {"notes.txt", 1000}});
     // After a resize the layout fills the new size.
     f->treemap->resize(500, 300);
+    settle();
     expectProportional(f, topAreas(f),
                        {{"Photos", 12000}, {"film.mkv", 13000}, {"notes.txt", 1000}});
 
     doubleClickRow(*w.form, 0); // the main window shows Photos: the treemap follows
+    settle();
     EXPECT_EQ(topAreas(f).size(), 3u);
     EXPECT_EQ(topAreas(f).count("Raw"), 1u);
 
     // A double-click in a folder (here on c.nef, which fills Raw) zooms into it: the main window
     // shows it; Back and Up zoom out.
     QTest::mouseDClick(f->treemap, Qt::LeftButton, {}, centre(cellNamed(f, "Raw")));
+    settle();
     EXPECT_EQ(w->navigator().shown()->name(), "Raw");
     EXPECT_EQ(topAreas(f).size(), 1u);
     f->btBack->click();
+    settle();
     EXPECT_EQ(w->navigator().shown()->name(), "Photos");
     EXPECT_EQ(topAreas(f).count("a.jpg"), 1u);
     f->btUp->click();
+    settle();
     EXPECT_EQ(w->navigator().shown(), w->root());
     EXPECT_EQ(topAreas(f).count("film.mkv"), 1u);
 
@@ -153,11 +162,13 @@ TEST_F(SpaceWindow, TypesFilterTheLargestFilesOfTheTypeClicked) {
     };
     QTreeWidgetItem* pictures = f->types->topLevelItem(1);
     f->types->setCurrentItem(pictures);
+    settle();
     EXPECT_EQ(paths(f->typeFiles),
               QStringList({"Photos\\Raw\\c.nef", "Photos\\a.jpg", "Photos\\b.png"}));
     for (int i = 0; i < pictures->childCount(); ++i)
         if (pictures->child(i)->text(kx::TypesView::colExtension) == "png")
             f->types->setCurrentItem(pictures->child(i));
+    settle();
     EXPECT_EQ(paths(f->typeFiles), QStringList({"Photos\\b.png"}));
     // A click on a header sorts by that column.
     f->types->sortByColumn(kx::TypesView::colFiles, Qt::AscendingOrder);
@@ -165,7 +176,9 @@ TEST_F(SpaceWindow, TypesFilterTheLargestFilesOfTheTypeClicked) {
 
     // The largest files, one click from the treemap; a double-click selects one.
     f->showTab(kx::TSpaceForm::treemapTab);
+    settle();
     f->btLargest->click();
+    settle();
     EXPECT_EQ(f->tabs->currentIndex(), kx::TSpaceForm::largestTab);
     EXPECT_EQ(paths(f->largest), QStringList({"film.mkv", "Photos\\Raw\\c.nef", "Photos\\a.jpg",
                                               "Photos\\b.png", "notes.txt"}));
@@ -208,9 +221,11 @@ TEST_F(SpaceWindow, ExportsPngAndSvgInBothThemesAndLanguages) {
     // By marks instead of types. A mark shows at once, and a mark made while the window is
     // closed shows when it opens again.
     f->cbColouring->setCurrentIndex(1);
+    settle();
     EXPECT_EQ(f->treemap->image().pixel(film) & 0xffffff, 0xf4f4f4u);
     const kx::Entry* filmEntry = w->rowEntries()[1];
     ASSERT_EQ(filmEntry->name(), "film.mkv");
+    QApplication::setActiveWindow(w.form.get()); // the user goes back to the main window
     clickRow(*w.form, 1);
     QTest::keyClick(w->lvInfo, Qt::Key_1, Qt::ControlModifier);
     ASSERT_EQ(filmEntry->mark(), 1);
@@ -238,6 +253,29 @@ TEST_F(SpaceWindow, ExportsPngAndSvgInBothThemesAndLanguages) {
     w->applyStringTables();
 }
 
+// The space window reads on the job runner behind the progress window: the window is busy and
+// shows nothing of the read until it has ended; closing the progress window drops what the read
+// found, and the tab is read again when it is shown again.
+TEST_F(SpaceWindow, ReadsRunAsJobsThatTheProgressWindowCancels) {
+    QApplication::setActiveWindow(w.form.get());
+    QTest::keyClick(w.form.get(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    kx::TSpaceForm* f = w->spaceForm();
+    ASSERT_TRUE(f && f->isVisible());
+    ASSERT_TRUE(w->busy());
+    ASSERT_NE(w->progress().form(), nullptr);
+    EXPECT_EQ(f->types->topLevelItemCount(), 0);
+    w->progress().abortFlag() = true; // as the progress window's close box does
+    settle();
+    EXPECT_EQ(f->types->topLevelItemCount(), 0);
+    EXPECT_FALSE(w->progress().abortFlag());
+
+    f->showTab(kx::TSpaceForm::typesTab);
+    EXPECT_TRUE(w->busy());
+    settle();
+    EXPECT_EQ(f->types->topLevelItemCount(), 3);
+    EXPECT_EQ(w->progress().form(), nullptr);
+}
+
 // Files far smaller than a pixel still colour the pixels they fall in, instead of leaving their
 // folder's grey.
 TEST_F(SpaceWindow, FilesBelowAPixelStillShow) {
@@ -247,6 +285,7 @@ TEST_F(SpaceWindow, FilesBelowAPixelStillShow) {
     openThroughDialog(w, writeList(dir, "many.kx", folder("C:\\", {folder("Many", files)})));
     kx::TSpaceForm* f = press(Qt::Key_M);
     f->treemap->resize(120, 100);
+    settle();
     ASSERT_EQ(f->treemap->cells().size(), 40001u);
     const kx::TreemapCell& many = cellNamed(f, "Many");
     const QPoint inside(int(many.rect.x + many.rect.w / 2), int(many.rect.y + many.rect.h * 0.75));
@@ -278,17 +317,21 @@ protected:
 TEST_F(CatalogueSpace, WholeCatalogueAndOneDiskBrowsedOffline) {
     kx::TCatalogForm* c = catalogue();
     c->btSpaceAll->click();
+    settle();
     kx::TSpaceForm* f = w->catalogueSpaceForm();
     ASSERT_TRUE(f && f->isVisible());
     // The lists by their bytes, each named by its file (a saved list keeps no root name).
     expectProportional(f, topAreas(f), {{"space.kx", 26000}, {"small.kx", 10000}});
     f->showTab(kx::TSpaceForm::typesTab);
+    settle();
     EXPECT_EQ(f->types->topLevelItem(0)->text(kx::TypesView::colBytes), "13 000");
     f->showTab(kx::TSpaceForm::largestTab);
+    settle();
     ASSERT_EQ(f->largest->topLevelItemCount(), 6);
     EXPECT_TRUE(f->largest->topLevelItem(1)->text(0).endsWith("small.kx: x.zip"));
     // A double-click on a file opens its list there, whatever the types table listed since.
     f->types->setCurrentItem(f->types->topLevelItem(1));
+    settle();
     ASSERT_GT(f->typeFiles->topLevelItemCount(), 0);
     doubleClickTableRow(f->largest, 1);
     ASSERT_TRUE(finishJobs(w));

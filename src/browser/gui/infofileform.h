@@ -113,6 +113,8 @@ public:
     // Opens the first file whose extension is exactly ".kx"; true when one was taken.
     bool openDroppedFiles(const QStringList& paths);
 
+    // Shows a folder's rows (its folders first), with the ".." row below the root.
+    void showFolder(const Entry* folder);
     void tvTreeOfFileClick();
     void tvTreeOfFileMouseUp(const QPoint& viewportPos);
     void lvInfoDblClick();

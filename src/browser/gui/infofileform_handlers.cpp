@@ -42,6 +42,9 @@ void TInfoFileForm::undoClick() {
 }
 
 // ---- navigation ----
+void TInfoFileForm::showFolder(const Entry* folder) {
+    m_navigationCtl->showFolder(folder);
+}
 void TInfoFileForm::tvTreeOfFileClick() {
     m_navigationCtl->treeClick();
 }

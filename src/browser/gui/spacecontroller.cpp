@@ -17,10 +17,25 @@
 
 namespace kx {
 
+// The bytes of every subtree of the open list, walked by the first job that needs them (the
+// source's jobs run one at a time) and kept for every folder shown after.
+class SubtreeBytes {
+public:
+    const std::vector<std::uint64_t>& of(const EntryTree& tree) {
+        if (!m_made) m_bytes = subtreeBytes(tree);
+        m_made = true;
+        return m_bytes;
+    }
+
+private:
+    std::vector<std::uint64_t> m_bytes;
+    bool m_made = false;
+};
+
 // A folder of the open list.
 class ListSpace : public SpaceSource {
 public:
-    ListSpace(const Entry* folder, std::shared_ptr<const std::vector<std::uint64_t>> bytes)
+    ListSpace(const Entry* folder, std::shared_ptr<SubtreeBytes> bytes)
         : m_folder(folder), m_bytes(std::move(bytes)) {}
     const Entry* folder() const { return m_folder; }
 
@@ -32,11 +47,12 @@ public:
     }
     TreemapView::Content treemap(bool byMarks) override {
         out::TreemapPicture p;
-        out::describeEntries(p, m_folder->tree(), *m_bytes, byMarks ? markFill : out::typeColour);
+        const EntryTree& tree = m_folder->tree();
+        out::describeEntries(p, tree, m_bytes->of(tree), byMarks ? markFill : out::typeColour);
         const Entry* folder = m_folder;
         auto bytes = m_bytes;
         return {[folder, bytes](const TreemapRect& area) {
-                    return layoutTreemap(folder, *bytes, area);
+                    return layoutTreemap(folder, bytes->of(folder->tree()), area);
                 },
                 p.fill, p.name, p.title};
     }
@@ -52,7 +68,7 @@ public:
 
 private:
     const Entry* m_folder;
-    std::shared_ptr<const std::vector<std::uint64_t>> m_bytes;
+    std::shared_ptr<SubtreeBytes> m_bytes;
 };
 
 // Every list of the catalogue: the lists by their bytes as the treemap, the rest from the
@@ -125,6 +141,7 @@ SpaceController::SpaceController(WindowContext& context) : m_c(context) {
     largestAction = m_c.command(ui::Cap::largestCommand, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
                                 [this] { showClick(TSpaceForm::largestTab); });
     connect(&m_c, &WindowContext::listClosing, this, &SpaceController::forgetList);
+    connect(&m_c.jobs(), &ui::JobRunner::finished, this, &SpaceController::runQueued);
     connect(&m_c, &WindowContext::listChanged, this, &SpaceController::listChanged);
     connect(&m_c, &WindowContext::textsChanged, this, &SpaceController::applyTexts);
 }
@@ -137,8 +154,36 @@ TSpaceForm* SpaceController::makeForm(QWidget* parent) {
 
 void SpaceController::setHandlers(TSpaceForm& form, TSpaceForm::Handlers h) {
     h.save = [this, &form](bool svg) { m_c.guarded([&] { save(form, svg); }); };
-    h.guard = [this](const std::function<void()>& read) { m_c.guarded(read); };
+    h.run = [this](TSpaceForm::JobKind kind, TSpaceForm::Job job) {
+        queueJob(kind, std::move(job));
+    };
     form.setHandlers(std::move(h));
+}
+
+void SpaceController::queueJob(TSpaceForm::JobKind kind, TSpaceForm::Job job) {
+    // Only the latest layout is worth making: the size has changed since the ones before.
+    if (kind == TSpaceForm::JobKind::layout)
+        m_queued.erase(
+            std::remove_if(m_queued.begin(), m_queued.end(),
+                           [](const Queued& q) { return q.kind == TSpaceForm::JobKind::layout; }),
+            m_queued.end());
+    m_queued.push_back({kind, std::move(job)});
+    runQueued();
+}
+
+void SpaceController::runQueued() {
+    if (m_queued.empty() || m_c.busy()) return; // the runner's next end starts it
+    Queued next = std::move(m_queued.front());
+    m_queued.pop_front();
+    // A read shows the progress window, whose close drops what the read found; a layout only
+    // the busy cursor.
+    const bool read = next.kind == TSpaceForm::JobKind::read;
+    m_c.run(read ? JobView::progressWindow : JobView::cursor,
+            read ? m_c.tables().caption(ui::Cap::spaceTitle) : QString(), std::move(next.job),
+            [](bool cancelled, auto& outcome) {
+                const std::function<void()>& show = outcome.get();
+                if (!cancelled && show) show();
+            });
 }
 
 void SpaceController::showClick(TSpaceForm::Tab tab) {
@@ -187,9 +232,7 @@ void SpaceController::folderShown() {
     if (!shown) return; // the search results: the window stays where it was
     auto* now = dynamic_cast<ListSpace*>(m_form->source());
     if (now && now->folder() == shown) return;
-    if (!m_bytes)
-        m_bytes =
-            std::make_shared<const std::vector<std::uint64_t>>(subtreeBytes(m_c.root()->tree()));
+    if (!m_bytes) m_bytes = std::make_shared<SubtreeBytes>();
     m_form->setSource(std::make_shared<ListSpace>(shown, m_bytes));
 }
 
@@ -199,6 +242,7 @@ void SpaceController::listChanged() {
 }
 
 void SpaceController::forgetList() {
+    m_queued.clear();
     m_bytes.reset();
     if (m_form) m_form->setSource(nullptr);
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ class QAction;
 
 namespace kx {
 
-class ListSpace;
+class SubtreeBytes;
 class WindowContext;
 
 class SpaceController : public QObject {
@@ -56,13 +57,21 @@ private:
     // The form's handlers, with the save and the guard every form shares.
     void setHandlers(TSpaceForm& form, TSpaceForm::Handlers h);
     void save(TSpaceForm& form, bool svg);
+    // The windows' jobs, run on the job runner one after another as it is free.
+    void queueJob(TSpaceForm::JobKind kind, TSpaceForm::Job job);
+    void runQueued();
     void reveal(const Entry* e);
 
     WindowContext& m_c;
     TSpaceForm* m_form = nullptr;
     TSpaceForm* m_catalogueForm = nullptr;
-    // The bytes of every subtree of the open list, made when first needed.
-    std::shared_ptr<const std::vector<std::uint64_t>> m_bytes;
+    // The bytes of every subtree of the open list, made by the first job that needs them.
+    std::shared_ptr<SubtreeBytes> m_bytes;
+    struct Queued {
+        TSpaceForm::JobKind kind;
+        TSpaceForm::Job job;
+    };
+    std::deque<Queued> m_queued;
     bool m_revealing = false; // a click of the window moves the main window: not followed
 };
 

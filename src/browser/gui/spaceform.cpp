@@ -87,8 +87,9 @@ QWidget* TSpaceForm::buildTreemapTab() {
         if (m_handlers.save) m_handlers.save(true);
     });
     connect(cbColouring, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_source) guarded([&] { treemap->setContent(m_source->treemap(byMarks())); });
+        if (m_source) readTreemap();
     });
+    connect(treemap, &TreemapView::layoutWanted, this, [this] { layOutTreemap(); });
     connect(treemap, &TreemapView::cellClicked, this, [this](int cell) {
         if (m_handlers.cellClicked) m_handlers.cellClicked(treemap->cells()[std::size_t(cell)]);
     });
@@ -159,7 +160,7 @@ void TSpaceForm::refresh() {
         stale = true;
     if (!m_source) {
         // Nothing of a source that is gone may stay: the views hold its Entries.
-        treemap->setContent({});
+        treemap->setContent({}, {});
         types->clear();
         typeFiles->clear();
         largest->clear();
@@ -175,31 +176,77 @@ void TSpaceForm::showTab(Tab tab) {
     fillShownTab();
 }
 
-void TSpaceForm::guarded(const std::function<void()>& read) {
-    if (m_handlers.guard)
-        m_handlers.guard(read);
+void TSpaceForm::run(
+    JobKind kind, std::function<std::function<void()>(const std::shared_ptr<SpaceSource>&)> work) {
+    if (!m_source) return;
+    std::shared_ptr<SpaceSource> source = m_source;
+    Job job = [this, source, work = std::move(work)]() -> std::function<void()> {
+        std::function<void()> show = work(source);
+        return [this, source, show = std::move(show)] {
+            if (source == m_source && show) show();
+        };
+    };
+    if (m_handlers.run)
+        m_handlers.run(kind, std::move(job));
     else
-        read();
+        job()();
+}
+
+void TSpaceForm::readTreemap() {
+    const bool marks = byMarks();
+    const TreemapRect area = treemap->area();
+    run(JobKind::read, [this, marks, area](const std::shared_ptr<SpaceSource>& source) {
+        TreemapView::Content content = source->treemap(marks);
+        std::vector<TreemapCell> cells = content.layout(area);
+        return [this, area, content = std::move(content), cells = std::move(cells)]() mutable {
+            treemap->setContent(std::move(content), std::move(cells));
+            m_stale[treemapTab] = false;
+            // The view changed its size while the job ran: laid out again for the new one.
+            if (area.w != treemap->area().w || area.h != treemap->area().h) layOutTreemap();
+        };
+    });
+}
+
+void TSpaceForm::layOutTreemap() {
+    const TreemapView::Content& content = treemap->content();
+    if (!m_source || !content.layout) return;
+    const auto layout = content.layout;
+    const TreemapRect area = treemap->area();
+    run(JobKind::layout, [this, layout, area](const std::shared_ptr<SpaceSource>&) {
+        return [this, cells = layout(area), area]() mutable {
+            // A later size asks again; cells for another size are not shown.
+            if (area.w == treemap->area().w && area.h == treemap->area().h)
+                treemap->setCells(std::move(cells));
+        };
+    });
 }
 
 void TSpaceForm::fillShownTab() {
     const int tab = tabs->currentIndex();
     if (!m_source || tab < 0 || !m_stale[tab]) return;
-    guarded([&] {
-        switch (Tab(tab)) {
-        case treemapTab:
-            treemap->setContent(m_source->treemap(byMarks()));
-            break;
-        case typesTab:
-            types->setTotals(m_source->types(), m_t);
-            break;
-        case largestTab:
-            largest->setRows(m_source->largest({}));
-            break;
-        }
-        m_stale[tab] = false; // a read that failed is tried again when the tab shows again
-    });
-    if (tab == typesTab) showTypeFiles();
+    // A read that fails leaves the tab stale: it is read again when it shows again.
+    switch (Tab(tab)) {
+    case treemapTab:
+        readTreemap();
+        break;
+    case typesTab:
+        run(JobKind::read, [this](const std::shared_ptr<SpaceSource>& source) {
+            return [this, totals = source->types()] {
+                types->setTotals(totals, m_t);
+                m_stale[typesTab] = false;
+                showTypeFiles();
+            };
+        });
+        break;
+    case largestTab:
+        run(JobKind::read, [this](const std::shared_ptr<SpaceSource>& source) {
+            return [this, rows = source->largest({})]() mutable {
+                largest->setRows(std::move(rows));
+                m_stale[largestTab] = false;
+            };
+        });
+        break;
+    }
 }
 
 void TSpaceForm::showTypeFiles() {
@@ -209,8 +256,12 @@ void TSpaceForm::showTypeFiles() {
                          : choice.oneExtension ? item->text(TypesView::colExtension)
                                                : typeGroupText(m_t, choice.group);
     m_typeFilesLabel->setText(m_t.caption(Cap::largestOfType).arg(type));
-    if (m_source && !m_stale[typesTab])
-        guarded([&] { typeFiles->setRows(m_source->largest(choice)); });
+    if (m_stale[typesTab]) return;
+    run(JobKind::read, [this, choice](const std::shared_ptr<SpaceSource>& source) {
+        return [this, rows = source->largest(choice)]() mutable {
+            typeFiles->setRows(std::move(rows));
+        };
+    });
 }
 
 } // namespace kx

@@ -1,7 +1,9 @@
 // The window of where the space goes, beside the main window or the catalogue window: the
 // treemap (Back, Up, the colouring, the export as PNG and SVG, a legend of the type colours), the
 // files and bytes by type with the largest files of the type clicked, and the largest files. What
-// it shows comes from a source: a folder of the open list, or the whole catalogue.
+// it shows comes from a source: a folder of the open list, or the whole catalogue. Every read of
+// the source and every layout of the treemap is a job its owner runs away from the UI thread;
+// the window only shows what the job hands back.
 #pragma once
 
 #include "browser/gui/spaceviews.h"
@@ -19,6 +21,7 @@ class QTabWidget;
 
 namespace kx {
 
+// Read on the job's thread, one job at a time.
 class SpaceSource {
 public:
     virtual ~SpaceSource() = default;
@@ -44,14 +47,21 @@ public:
     void refresh();
     void showTab(Tab tab);
 
-    // What the owner does with the user's clicks.
+    // A job: the work runs on a worker thread and returns what is then done here, on the UI
+    // thread, with its result.
+    using Job = std::function<std::function<void()>()>;
+    enum class JobKind { read, layout };
+
+    // What the owner does with the user's clicks, and how it runs the window's jobs.
     struct Handlers {
         std::function<void(const TreemapCell&)> cellClicked, cellDoubleClicked;
         std::function<void()> back, up;
         std::function<void(std::size_t key)> fileActivated;
         std::function<void(bool svg)> save;
-        // Runs a read of the source, telling what fails (a catalogue may be gone or busy).
-        std::function<void(const std::function<void()>&)> guard;
+        // Runs a job (a read of the source behind the progress window, or a layout behind the
+        // busy cursor) and tells what fails (a catalogue may be gone or busy). Without it a job
+        // runs here at once.
+        std::function<void(JobKind, Job)> run;
     };
     void setHandlers(Handlers h) { m_handlers = std::move(h); }
     bool byMarks() const;
@@ -74,7 +84,13 @@ private:
     QWidget* buildTypesTab();
     void fillShownTab();
     void showTypeFiles();
-    void guarded(const std::function<void()>& read);
+    // Reads the treemap's content and lays it out for the view's size.
+    void readTreemap();
+    void layOutTreemap();
+    // Runs `work` (given the source) as a job; what it hands back is shown only while the source
+    // is still the one it read.
+    void run(JobKind kind,
+             std::function<std::function<void()>(const std::shared_ptr<SpaceSource>&)> work);
 
     const ui::StringTables& m_t;
     std::shared_ptr<SpaceSource> m_source;

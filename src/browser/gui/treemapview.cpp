@@ -19,14 +19,13 @@ TreemapView::TreemapView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TreemapView::setContent(Content content) {
+void TreemapView::setContent(Content content, std::vector<TreemapCell> cells) {
     m_content = std::move(content);
-    refresh();
+    setCells(std::move(cells));
 }
 
-void TreemapView::refresh() {
-    m_cells = m_content.layout ? m_content.layout({0, 0, double(width()), double(height())})
-                               : std::vector<TreemapCell>();
+void TreemapView::setCells(std::vector<TreemapCell> cells) {
+    m_cells = std::move(cells);
     repaintImage();
     update();
 }
@@ -100,7 +99,10 @@ void TreemapView::paintEvent(QPaintEvent*) {
 
 void TreemapView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    refresh();
+    if (m_content.layout)
+        emit layoutWanted();
+    else
+        repaintImage();
 }
 
 void TreemapView::changeEvent(QEvent* e) {

@@ -1,6 +1,6 @@
-// The treemap as a widget: laid out again when its size or its content changes, painted once into
-// a picture that each paint copies, a hover that tells the path and the bytes under the mouse, and
-// clicks handed to whoever shows it.
+// The treemap as a widget: cells laid out by its owner (away from the UI thread) for its size,
+// asked for again when its size changes, painted once into a picture that each paint copies, a
+// hover that tells the path and the bytes under the mouse, and clicks handed to whoever shows it.
 #pragma once
 
 #include "output/treemapsvg.h"
@@ -26,9 +26,12 @@ public:
     };
 
     explicit TreemapView(QWidget* parent = nullptr);
-    void setContent(Content content);
-    // Lays out and paints again (the sizes or the colours changed).
-    void refresh();
+    // What is drawn, with its cells as laid out for `area()`.
+    void setContent(Content content, std::vector<TreemapCell> cells);
+    // The cells laid out again for `area()` (the size changed).
+    void setCells(std::vector<TreemapCell> cells);
+    TreemapRect area() const { return {0, 0, double(width()), double(height())}; }
+    const Content& content() const { return m_content; }
     // The same cells coloured again (the palette or the colours by mark changed).
     void recolour();
 
@@ -47,6 +50,8 @@ signals:
     // of the folder laid out), so that it zooms one level in wherever it lands in a folder.
     void cellClicked(int cell);
     void cellDoubleClicked(int cell);
+    // The size changed: the content wants laying out again for the new area.
+    void layoutWanted();
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -6,6 +6,7 @@
 #include "query/gui/filterfields.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -144,6 +145,7 @@ void WindowContext::guarded(const std::function<void()>& command) {
 }
 
 void WindowContext::beginJobView(JobView view, const QString& text) {
+    m_activeBefore = QApplication::activeWindow();
     switch (view) {
     case JobView::panel:
         m_busyPanel = std::make_unique<ui::TOpenSaveForm>(&m_window, text);
@@ -159,19 +161,23 @@ void WindowContext::beginJobView(JobView view, const QString& text) {
 }
 
 bool WindowContext::endJobView(JobView view) {
+    bool cancelled = false;
     switch (view) {
     case JobView::panel:
         m_busyPanel.reset();
-        return false;
+        break;
     case JobView::cursor:
         QGuiApplication::restoreOverrideCursor();
-        return false;
+        break;
     case JobView::progressWindow:
+        cancelled = m_progress.abortFlag();
+        if (!cancelled) m_progress.closeProgress();
+        m_progress.abortFlag() = false;
         break;
     }
-    const bool cancelled = m_progress.abortFlag();
-    if (!cancelled) m_progress.closeProgress();
-    m_progress.abortFlag() = false;
+    // The progress window or the panel took the activation: it goes back where it was.
+    if (m_activeBefore && m_activeBefore->isVisible() && !QApplication::activeWindow())
+        m_activeBefore->activateWindow();
     return cancelled;
 }
 

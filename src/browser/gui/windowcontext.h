@@ -17,6 +17,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -156,6 +157,8 @@ private:
     ui::StringTables m_tables;
     ui::ProgressDisplay m_progress;
     std::unique_ptr<ui::TOpenSaveForm> m_busyPanel;
+    // The window that was active when the job began: active again when it has ended.
+    QPointer<QWidget> m_activeBefore;
 
     std::unique_ptr<Document> m_doc;
     QString m_listFilePath;
