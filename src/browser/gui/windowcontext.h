@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 class QAction;
@@ -121,10 +122,17 @@ public:
     template <class Work, class Then>
     void run(JobView view, const QString& text, Work work, Then then) {
         beginJobView(view, text);
-        m_jobs->run(std::move(work), [this, view, then = std::move(then)](auto& outcome) mutable {
-            const bool cancelled = endJobView(view);
-            guarded([&] { then(cancelled, outcome); });
-        });
+        try {
+            m_jobs->run(std::move(work),
+                        [this, view, then = std::move(then)](auto& outcome) mutable {
+                            const bool cancelled = endJobView(view);
+                            guarded([&] { then(cancelled, outcome); });
+                        });
+        } catch (const std::system_error& e) {
+            // No worker could start: the job's view goes again and the command says why.
+            endJobView(view);
+            throw Error(ErrorCode::threadFailed, {}, e.code().value());
+        }
     }
 
     // ---- messages ----
