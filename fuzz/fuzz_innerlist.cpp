@@ -1,5 +1,8 @@
 // Fuzz target: bytes as an inner list. A list that reads must write back exactly the bytes it
-// was read from, apart from the differences a save makes on purpose.
+// was read from, apart from the differences a save makes on purpose. The records come back from
+// the tree's packed store, and every name's exact form (the tag after the NUL) is the one its
+// record holds.
+#include "listfile/exactname.h"
 #include "listfile/innerlist.h"
 
 #include <cstring>
@@ -35,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::memcmp(back + kx::rec::nameSize, in + kx::rec::nameSize,
                         kx::kRecordSize - kx::rec::nameSize) != 0)
             __builtin_trap();
+        // The name as shown is the tagged exact name where the record keeps a sound one.
+        const auto exact = kx::exactNameIn(reinterpret_cast<const std::uint8_t*>(in));
+        const std::string shown = kx::nameUtf8(*tree->at(std::uint32_t(i)));
+        if (!cleared && exact && shown != *exact) __builtin_trap();
     }
     // A second read of what was written gives the same tree.
     kx::MemorySource again(w.data(), w.size());

@@ -1,6 +1,6 @@
 // The catalogue's file: where it lives, how it is opened and checked, and its lists.
 //
-// Tables (schema version 4):
+// Tables (schema version 5):
 //   lists(id, path, fileSize, mtimeNs, inode, device, entries, indexedAt, header, root, label,
 //         note, fileBytes): the list file's stamp when it was indexed, the user's label and note
 //         (UTF-8, NULL when none) and the sum of its files' sizes (saturating at 2^64 - 1, kept
@@ -17,6 +17,9 @@
 //           a few rows before its children's, on the same page.
 //   recordRest(list, ord, bytes): what an Entry's record holds beyond the entries row (see
 //           recordrest.h), only for the Entries that have any.
+//   changes(generation): one row, the number every change of the lists bumps (nameindex.h).
+// Every change of these tables' text bumps the version (a test holds the text's hash beside it),
+// and an older catalogue is brought up to the current version in place, step by step.
 // Values keep their own types: a size is an integer when the record holds that whole number
 // exactly, else the record's ten bytes; a date is the integer YYYYMMDDhhmmss when its text is
 // "DD.MM.YYYY hh:mm:ss" exactly, else its bytes; an empty text is NULL. The trigram postings of
@@ -42,8 +45,21 @@ namespace kx::catalog {
 
 namespace {
 
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 constexpr int kApplicationId = 0x466c4b43; // "FlKC"
+
+// Version 1, its first two shapes to its last: the folders' paths in the entries table (the
+// folders table of the second shape goes), each folder with children marked to be given its path
+// when the upgrade to 4 makes the paths again.
+void pathsInEntries(sqlite3* db) {
+    if (pragmaValue(db, "SELECT count(*) FROM pragma_table_info('entries') WHERE name = 'path'") ==
+        0)
+        exec(db, "ALTER TABLE entries ADD COLUMN path BLOB");
+    exec(db, "DROP TABLE IF EXISTS folders");
+    exec(db, "UPDATE entries SET path = x'' WHERE path IS NULL AND ord != 0 AND EXISTS (SELECT 1 "
+             "FROM entries c WHERE c.list = entries.list AND c.parent = entries.ord AND "
+             "c.ord != 0)");
+}
 
 // Version 1 to 2: the label, the note and the files' bytes of every list, and the rest of the
 // records. A list indexed under version 1 has no rest: its records come back as the entries
@@ -137,7 +153,16 @@ void showPaths(sqlite3* db) {
 // Brings a catalogue of schema version `from` up to the current one, step by step, inside the
 // caller's transaction.
 void upgradeSchema(sqlite3* db, std::int64_t from) {
-    if (from < 2) addLabelsAndRest(db);
+    // Version 4 to 5: the generation's table, which came with the first change of the lists
+    // before, is part of the schema (every step below may bump the generation).
+    if (from < 5) {
+        exec(db, "CREATE TABLE IF NOT EXISTS changes(generation INTEGER NOT NULL)");
+        exec(db, "INSERT INTO changes SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM changes)");
+    }
+    if (from < 2) {
+        pathsInEntries(db);
+        addLabelsAndRest(db);
+    }
     // Version 2 to 3: the postings moved to the name index, which is made again since the
     // layout of its version changed too.
     if (from < 3) exec(db, "DROP TABLE IF EXISTS grams");
@@ -239,13 +264,23 @@ void prepareSchema(sqlite3* db) {
             exec(db, (std::string(kListsTable) + kListsAddedColumns + ")").c_str());
             exec(db, entriesTable(kSchemaVersion).c_str());
             exec(db, kRestTable);
+            exec(db, kChangesTable);
+            exec(db, "INSERT INTO changes VALUES (0)");
             exec(db, ("PRAGMA application_id = " + std::to_string(kApplicationId) +
                       "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";")
                          .c_str());
         }
         making.commit();
         // Searches go on while a list is being added (a reader never waits for a writer).
-        exec(db, "PRAGMA journal_mode = WAL");
+        // The switch takes the write lock from inside a read of the file, and SQLite asks no
+        // busy handler for that (it could wait on a reader that waits on it): another program
+        // that makes the schema at the same moment is waited for here, as the handler would.
+        for (int count = 0;; ++count) {
+            const int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) break;
+            if ((rc & 0xFF) != SQLITE_BUSY || !waitForWriter(nullptr, count))
+                throw failure(rc, sqlite3_errmsg(db));
+        }
     }
     // Another program's database, an empty one too, is never taken over.
     if (pragmaValue(db, "PRAGMA application_id") != kApplicationId)

@@ -47,14 +47,16 @@ struct Expected {
     bool required;
 };
 
-std::vector<Expected> expectedSchema(std::int64_t version) {
+// The tables of a schema. Version 1 has three shapes: its first builds kept no folder paths,
+// the next ones kept them in a table of their own, the last ones in the entries table.
+std::vector<Expected> expectedSchema(std::int64_t version, int shape = 2) {
     std::vector<Expected> out = {
         {"table", "lists", "lists",
          canonical(std::string(kListsTable) + (version >= 2 ? kListsAddedColumns : "") + ")"),
          true},
         {"index", "sqlite_autoindex_lists_1", "lists", {}, true},
-        {"table", "entries", "entries", canonical(entriesTable(version)), true},
-        {"table", "changes", "changes", canonical(kChangesTable), false},
+        {"table", "entries", "entries", canonical(entriesTable(version, shape == 2)), true},
+        {"table", "changes", "changes", canonical(kChangesTable), version >= 5},
         {"table", "sqlite_stat1", "sqlite_stat1", "CREATE TABLE sqlite_stat1(tbl,idx,stat)", false},
         {"table", "sqlite_stat4", "sqlite_stat4",
          "CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)", false},
@@ -63,16 +65,46 @@ std::vector<Expected> expectedSchema(std::int64_t version) {
         out.push_back({"table", "recordRest", "recordRest", canonical(kRestTable), true});
     // The trigram postings of schemas 1 and 2, dropped by the upgrade to 3.
     if (version <= 2) out.push_back({"table", "grams", "grams", canonical(kGramsTable), false});
+    if (version == 1 && shape == 1)
+        out.push_back({"table", "folders", "folders", canonical(kFoldersTable), true});
     return out;
+}
+
+// Empty when every table and index of the file is one of `expected` and every required one is
+// there, else why not.
+std::string mismatch(sqlite3* db, const std::vector<Expected>& expected) {
+    std::vector<bool> seen(expected.size(), false);
+    Stmt s(db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
+    while (s.step()) {
+        const std::string type = s.text(0), name = s.text(1), table = s.text(2);
+        const bool hasSql = s.type(3) != SQLITE_NULL;
+        const std::string sql = hasSql ? canonical(s.blob(3)) : std::string();
+        bool ours = false;
+        for (std::size_t i = 0; i < expected.size() && !ours; ++i) {
+            const Expected& e = expected[i];
+            ours = type == e.type && name == e.name && table == e.table &&
+                   hasSql != e.sql.empty() && sql == e.sql;
+            if (ours) seen[i] = true;
+        }
+        if (!ours) {
+            s.reset();
+            return "a " + type + " of another program";
+        }
+    }
+    s.reset();
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (expected[i].required && !seen[i]) return std::string("no ") + expected[i].name;
+    return {};
 }
 
 } // namespace
 
-std::string entriesTable(std::int64_t version) {
+std::string entriesTable(std::int64_t version, bool folderPaths) {
     return std::string("CREATE TABLE entries(list INTEGER, ord INTEGER, parent INTEGER, name BLOB, "
                        "kind INTEGER, attributes INTEGER, size, created, changed, mark INTEGER, "
-                       "crossedOut INTEGER, comment BLOB, path BLOB") +
-           (version >= 4 ? ", exact BLOB" : "") + ", PRIMARY KEY(list, ord)) WITHOUT ROWID";
+                       "crossedOut INTEGER, comment BLOB") +
+           (folderPaths ? ", path BLOB" : "") + (version >= 4 ? ", exact BLOB" : "") +
+           ", PRIMARY KEY(list, ord)) WITHOUT ROWID";
 }
 
 namespace {
@@ -133,29 +165,10 @@ bool holdsNothing(sqlite3* db) {
 }
 
 void checkSchema(sqlite3* db, std::int64_t version) {
-    const std::vector<Expected> expected = expectedSchema(version);
-    std::vector<bool> seen(expected.size(), false);
-    Stmt s(db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
-    while (s.step()) {
-        const std::string type = s.text(0), name = s.text(1), table = s.text(2);
-        const bool hasSql = s.type(3) != SQLITE_NULL;
-        const std::string sql = hasSql ? canonical(s.blob(3)) : std::string();
-        bool ours = false;
-        for (std::size_t i = 0; i < expected.size() && !ours; ++i) {
-            const Expected& e = expected[i];
-            ours = type == e.type && name == e.name && table == e.table &&
-                   hasSql != e.sql.empty() && sql == e.sql;
-            if (ours) seen[i] = true;
-        }
-        if (!ours) {
-            s.reset();
-            throw Error(ErrorCode::notCatalogue, {}, 0, "a " + type + " of another program");
-        }
-    }
-    s.reset();
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        if (expected[i].required && !seen[i])
-            throw Error(ErrorCode::notCatalogue, {}, 0, std::string("no ") + expected[i].name);
+    std::string why = mismatch(db, expectedSchema(version));
+    for (int shape = 0; shape < 2 && version == 1 && !why.empty(); ++shape)
+        if (mismatch(db, expectedSchema(version, shape)).empty()) why.clear();
+    if (!why.empty()) throw Error(ErrorCode::notCatalogue, {}, 0, why);
 }
 
 } // namespace kx::catalog

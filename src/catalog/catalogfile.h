@@ -17,12 +17,16 @@ inline constexpr const char* kListsTable =
     "header BLOB, root BLOB";
 inline constexpr const char* kListsAddedColumns = ", label TEXT, note TEXT, fileBytes INTEGER";
 // The entries table of a schema: from version 4 on with the exact names (an added column goes
-// before the key, as SQLite's ALTER TABLE puts it).
-std::string entriesTable(std::int64_t version);
+// before the key, as SQLite's ALTER TABLE puts it). `folderPaths` false gives the table of the
+// first builds of version 1, before the folders' paths.
+std::string entriesTable(std::int64_t version, bool folderPaths = true);
 inline constexpr const char* kRestTable = "CREATE TABLE recordRest(list INTEGER, ord INTEGER, "
                                           "bytes BLOB, PRIMARY KEY(list, ord)) WITHOUT ROWID";
-// Made by the first change (see bumpGeneration).
+// Made with the schema from version 5 on; before, by the first change (see bumpGeneration).
 inline constexpr const char* kChangesTable = "CREATE TABLE changes(generation INTEGER NOT NULL)";
+// The folders' paths of some builds of version 1, before they moved into the entries table.
+inline constexpr const char* kFoldersTable = "CREATE TABLE folders(list INTEGER, ord INTEGER, "
+                                             "path BLOB, PRIMARY KEY(list, ord)) WITHOUT ROWID";
 inline constexpr const char* kGramsTable = "CREATE TABLE grams(list INTEGER, gram INTEGER, "
                                            "ords BLOB, PRIMARY KEY(list, gram)) WITHOUT ROWID";
 
@@ -47,6 +51,7 @@ bool holdsNothing(sqlite3* db);
 // Throws notCatalogue unless every table and index of the file is one the catalogue of schema
 // `version` has (SQLite's statistics tables allowed): another program's table, a trigger, a
 // view, or a table of ours defined otherwise is refused before anything reads or writes it.
+// Version 1 shipped in three shapes (see catalog.cpp); each of them is taken.
 void checkSchema(sqlite3* db, std::int64_t version);
 
 } // namespace kx::catalog

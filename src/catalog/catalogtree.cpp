@@ -2,6 +2,8 @@
 #include "catalog/recordrest.h"
 #include "catalog/sqlstore.h"
 
+#include <algorithm>
+
 namespace kx::catalog {
 
 std::unique_ptr<EntryTree> Catalog::loadTree(std::int64_t listId, const Progress& progress) const {
@@ -23,8 +25,11 @@ std::unique_ptr<EntryTree> Catalog::loadTree(std::int64_t listId, const Progress
         // order shown, so each Entry is added as the last child of its parent.
         std::vector<Entry*> byOrd;
         std::vector<std::int32_t> depthOf;
-        byOrd.reserve(total);
-        depthOf.reserve(total);
+        // The count is the file's word: room for at most a large list's Entries is taken ahead,
+        // so that a damaged count costs no memory before the rows show it wrong.
+        const std::size_t room = std::size_t(std::min<std::uint64_t>(total, 1u << 22));
+        byOrd.reserve(room);
+        depthOf.reserve(room);
         Stmt rest(m_db, "SELECT ord, bytes FROM recordRest WHERE list = ?1 ORDER BY ord");
         rest.bind(1, listId);
         bool restLeft = rest.step();

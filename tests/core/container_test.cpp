@@ -48,6 +48,13 @@ std::string patch(std::string s, std::size_t off, std::uint32_t v, int width = 4
     set32(s, off, v, width);
     return s;
 }
+// Whether the extra field of the first local header holds a field with this id.
+bool localExtraHas(const std::string& zip, std::uint16_t id) {
+    const std::size_t end = 30 + u16(zip, 26) + u16(zip, 28);
+    for (std::size_t at = 30 + u16(zip, 26); at + 4 <= end; at += 4 + u16(zip, at + 2))
+        if (u16(zip, at) == id) return true;
+    return false;
+}
 // The bytes after the end record (a writer's padding).
 std::size_t bytesAfterEnd(const std::string& zip) {
     return zip.size() - zip.rfind(std::string("PK\5\6", 4)) - 22;
@@ -223,7 +230,9 @@ TEST_F(ContainerTest, ArchivesOfOtherWritersAreRead) {
 TEST_F(ContainerTest, ArchivesOfOtherZipToolsOpenWithTheirEntries) {
     // One row per layout these tools write. The central directory is the truth; the local header
     // may leave the CRC and sizes to a data descriptor after the data (zero, or ZIP64 zero), or
-    // give them as ZIP64 values.
+    // give them as ZIP64 values. Whether a local header is ZIP64 is told by its ZIP64 field: the
+    // 32-bit sizes beside it hold the marker or, from some Python versions (Debian 12's 3.11.2),
+    // the real sizes.
     struct Layout {
         const char* tool;
         std::string command;
@@ -251,7 +260,7 @@ TEST_F(ContainerTest, ArchivesOfOtherZipToolsOpenWithTheirEntries) {
         const std::string zip = madeBy(l.command, inner);
         ASSERT_GT(zip.size(), 30u);
         EXPECT_EQ((u16(zip, 6) & 8) != 0, l.descriptor);
-        EXPECT_EQ(u32(zip, 22) == 0xFFFFFFFF, l.localZip64);
+        EXPECT_EQ(localExtraHas(zip, 0x0001), l.localZip64);
         EXPECT_EQ(bytesAfterEnd(zip) > 0, l.padded);
         const std::string list = path("tool.kx");
         writeFile(list, zip);
@@ -289,9 +298,13 @@ TEST_F(ContainerTest, BadArchivesGiveTheirCodeAndLeaveTheFileAlone) {
     std::string bigSize = patched(22, 0x10000000);
     set32(bigSize, cd + 24, 0x10000000);
     // Layouts of other tools with one fault each. Python's ZIP64 local header holds the extra
-    // field (id, length, size, compressed size) right after the four-byte name.
-    const std::string zip64Local = madeBy(pythonZip("'x.kx'", ", force_zip64=True"), inner);
+    // field (id, length, size, compressed size) right after the four-byte name; its 32-bit sizes
+    // are set to the marker here, since not every Python version writes it there.
+    std::string zip64Local = madeBy(pythonZip("'x.kx'", ", force_zip64=True"), inner);
     const std::size_t zip64Size = 30 + 4 + 4;
+    ASSERT_EQ(u16(zip64Local, 34), 0x0001);
+    set32(zip64Local, 18, 0xFFFFFFFF);
+    set32(zip64Local, 22, 0xFFFFFFFF);
     const std::string streamed = madeBy("bsdtar -a -cf x.zip disk && mv x.zip x.kx", inner);
     std::string padded = madeBy("bsdtar --format zip -cf - disk | cat > x.kx", inner);
     padded.back() = 1;

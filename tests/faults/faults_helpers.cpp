@@ -142,9 +142,36 @@ ChildResult runInChild(const std::function<int(std::string& message)>& body,
 }
 
 namespace {
+// A copy of kxtool that every user can run, for a child that runs as another user: the build
+// folder may lie where that user cannot reach (a checkout under /root). Made once, in a folder
+// of its own below the temporary folder, and removed when the tests end.
+const std::string& toolForEveryone() {
+    static const struct Copy {
+        fs::path folder;
+        std::string tool;
+        Copy() {
+            std::string tmpl = (fs::temp_directory_path() / "kxtool-XXXXXX").string();
+            if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+            folder = tmpl;
+            tool = (folder / "kxtool").string();
+            fs::copy_file(KXTOOL_PATH, tool);
+            using p = fs::perms;
+            const p everyone =
+                p::owner_all | p::group_read | p::group_exec | p::others_read | p::others_exec;
+            fs::permissions(folder, everyone);
+            fs::permissions(tool, everyone);
+        }
+        ~Copy() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } copy;
+    return copy.tool;
+}
+
 // Starts kxtool with the arguments; its standard error goes to `errorFd` (/dev/null when -1).
 pid_t spawnTool(const std::vector<std::string>& args, const ChildSetup& setup, int errorFd) {
-    std::vector<std::string> all{KXTOOL_PATH};
+    std::vector<std::string> all{setup.uid >= 0 ? toolForEveryone() : KXTOOL_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv = argvOf(all);
     const pid_t pid = ::fork();
