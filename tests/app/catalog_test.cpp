@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -16,6 +15,8 @@
 #include <filesystem>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using namespace kxtest;
 
@@ -411,17 +412,21 @@ TEST_F(KxtoolCatalogTest, AListIsCataloguedAsTheFileThePathOpens) {
 // Several first adds at once: one makes the catalogue, the others wait for it and for each
 // other; every list is added.
 TEST_F(KxtoolCatalogTest, FirstAddsAtOnceAllSucceed) {
-    std::vector<std::unique_ptr<QProcess>> runs;
+    std::vector<QString> lists;
     for (int i = 0; i < 4; ++i) {
-        const QString list = dir.path() + "/" + QString::number(i) + ".kx";
-        ASSERT_TRUE(QFile::copy(i % 2 ? a : b, list));
-        runs.push_back(std::make_unique<QProcess>());
-        runs.back()->start(KXTOOL_PATH, {"catalog", "--db", db, "add", list});
+        lists.push_back(dir.path() + "/" + QString::number(i) + ".kx");
+        ASSERT_TRUE(QFile::copy(i % 2 ? a : b, lists.back()));
     }
-    for (auto& p : runs) {
-        ASSERT_TRUE(p->waitForFinished(60000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-    }
+    std::vector<ToolRun> results(lists.size());
+    std::vector<std::thread> runs;
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        runs.emplace_back([&, i] {
+            results[i] = kxtool({"catalog", "--db", db, "add", lists[i]});
+        });
+    for (std::thread& t : runs)
+        t.join();
+    for (const ToolRun& r : results)
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(cat({"lists"}).out.count('\n'), 4);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/fixtures.h"
+#include "common/runprogram.h"
 #include "listfile/entry.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,8 @@ struct ToolRun {
 };
 
 inline ToolRun kxtool(const QStringList& args, const QProcessEnvironment& env = {}) {
-    QProcess p;
-    if (!env.isEmpty()) p.setProcessEnvironment(env);
-    p.start(KXTOOL_PATH, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    const ProgramRun r = runProgram(KXTOOL_PATH, args, env);
+    return {r.status, QString::fromUtf8(r.out), QString::fromUtf8(r.err)};
 }
 
 // 1.5 as an 80-bit extended float: no whole number of bytes.

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
+#include "common/runprogram.h"
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -27,12 +28,8 @@ struct ToolRun {
 };
 
 ToolRun kxtool(const QStringList& args) {
-    QProcess p;
-    p.start(KXTOOL_PATH, args);
-    p.waitForFinished(60000);
-    const QByteArray out = p.readAllStandardOutput();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(out),
-            QString::fromUtf8(p.readAllStandardError()), out};
+    const ProgramRun r = runProgram(KXTOOL_PATH, args);
+    return {r.status, QString::fromUtf8(r.out), QString::fromUtf8(r.err), r.out};
 }
 
 struct KxtoolTest : ::testing::Test {
