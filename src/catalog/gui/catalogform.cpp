@@ -1,9 +1,10 @@
 // The catalogue window: its lists, its commands and the search as you type.
 #include "catalog/gui/catalogform.h"
 
+#include "catalog/gui/catalogrows.h"
+
 #include "catalog/catalog.h"
 #include "listfile/codepage.h"
-#include "query/size80.h"
 #include "support/strings.h"
 
 #include <QCheckBox>
@@ -20,34 +21,13 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <iterator>
-
 namespace kx {
 
 namespace {
-constexpr int kColumns = 5;
-constexpr int kSizeColumn = 2;
-
-// Sorting by a column header: the size column by value, the others by their text.
-class FoundRowsSorter : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-protected:
-    bool lessThan(const QModelIndex& a, const QModelIndex& b) const override {
-        const auto* m = static_cast<const CatalogRowsModel*>(sourceModel());
-        if (a.column() == kSizeColumn)
-            return compareSizes(m->rows()[std::size_t(a.row())].sizeValue,
-                                m->rows()[std::size_t(b.row())].sizeValue) < 0;
-        return QString::localeAwareCompare(a.data().toString(), b.data().toString()) < 0;
-    }
-};
-
 // A table that tells whether one of its cells is being edited.
 class TableView : public QTreeView {
 public:
@@ -98,64 +78,6 @@ const ButtonKeys kButtons[] = {
 };
 } // namespace
 
-// ---------------------------------------------------------------- the rows found
-
-void CatalogRowsModel::setRows(std::vector<CatalogRow> rows) {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-void CatalogRowsModel::appendRows(std::vector<CatalogRow>& rows) {
-    if (rows.empty()) return;
-    const int first = int(m_rows.size());
-    beginInsertRows({}, first, first + int(rows.size()) - 1);
-    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()),
-                  std::make_move_iterator(rows.end()));
-    endInsertRows();
-}
-
-void CatalogRowsModel::setHeaders(const QStringList& headers) {
-    m_headers = headers;
-    emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
-}
-
-int CatalogRowsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int CatalogRowsModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns;
-}
-
-QVariant CatalogRowsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(m_rows.size())) return {};
-    const CatalogRow& r = m_rows[std::size_t(index.row())];
-    if (role == Qt::TextAlignmentRole && index.column() == kSizeColumn)
-        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    switch (index.column()) {
-    case 0:
-        // A labelled disk by its label; the path is in the tooltip.
-        if (role == Qt::DisplayRole && !r.listLabel.empty())
-            return QString::fromStdString(r.listLabel);
-        return QString::fromStdString(r.listPath);
-    case 1:
-        return QString::fromStdString(r.caption);
-    case kSizeColumn:
-        return QString::fromLatin1(r.size);
-    case 3:
-        return fromAnsi(r.changed);
-    default:
-        return fromAnsi(r.comment);
-    }
-}
-
-QVariant CatalogRowsModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole || section >= m_headers.size()) return {};
-    return m_headers[section];
-}
-
 // ---------------------------------------------------------------- the window
 
 TCatalogForm::TCatalogForm() : FilterWindow(nullptr) {
@@ -174,7 +96,7 @@ TCatalogForm::TCatalogForm() : FilterWindow(nullptr) {
     connect(&m_typingPause, &QTimer::timeout, this, [this] { searchAsTyped(); });
 
     rows = new CatalogRowsModel(this);
-    sorted = new FoundRowsSorter(this);
+    sorted = new CatalogRowsSorter(this);
     sorted->setSourceModel(rows);
     lvFound = tableView(this, "lvFound");
     lvFound->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -346,66 +268,6 @@ void TCatalogForm::stopSearch() {
 void TCatalogForm::listsChanged() {
     m_reopen = true;
     if (isVisible()) prepareIndex();
-}
-
-void TCatalogForm::prepareIndex() {
-    if (!QFileInfo::exists(QFile::decodeName(m_db.c_str()))) return;
-    if (m_indexJob->busy()) {
-        m_indexAgain = true;
-        return;
-    }
-    m_indexAgain = false;
-    pbIndex->setValue(0);
-    ui::JobRunner* job = m_indexJob;
-    // The job's own connection; its Cancel stops SQLite's reads as well as the writing.
-    job->run(
-        [db = m_db, job] {
-            const auto catalog = catalog::Catalog::open(db, catalog::OpenMode::existing);
-            catalog->stopWhen([job] { return job->cancelled(); });
-            return catalog->prepareSearch([job](std::uint64_t done, std::uint64_t total) {
-                job->report(done, total);
-                return !job->cancelled();
-            });
-        },
-        [this](ui::JobOutcome<bool>& outcome) {
-            const bool cancelled = m_indexJob->cancelled();
-            try {
-                outcome.get();
-            } catch (const Error& e) {
-                if (!cancelled) return indexFailed(e);
-            } catch (const std::exception& e) {
-                if (!cancelled) return indexFailed(Error(ErrorCode::other, {}, 0, e.what()));
-            }
-            indexReady(cancelled);
-        });
-}
-
-void TCatalogForm::indexReady(bool cancelled) {
-    if (m_indexAgain && !cancelled) {
-        prepareIndex();
-        return;
-    }
-    pbIndex->hide();
-    btCancelIndex->hide();
-    const std::optional<Waiting> waiting = std::exchange(m_waiting, std::nullopt);
-    if (!waiting) return;
-    if (!cancelled) {
-        search(waiting->filter, waiting->told);
-        return;
-    }
-    // Cancelled: the search that waited is given up; the next key asks for the index again.
-    rows->setRows({});
-    m_state = State::none;
-    showCount();
-}
-
-void TCatalogForm::indexFailed(const Error& e) {
-    m_indexAgain = false;
-    pbIndex->hide();
-    btCancelIndex->hide();
-    const std::optional<Waiting> waiting = std::exchange(m_waiting, std::nullopt);
-    showProblem(QString());
-    if (m_failed) m_failed(e, waiting && waiting->told);
 }
 
 void TCatalogForm::searchAsTyped() {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "catalog/gui/cataloglists.h"
+#include "catalog/gui/catalogrows.h"
 #include "catalog/gui/catalogsearch.h"
 #include "query/gui/filterfields.h"
 #include "support/gui/jobrunner.h"
 
-#include <QAbstractTableModel>
 #include <QTimer>
 
 #include <cstdint>
@@ -28,26 +28,6 @@ namespace kx {
 namespace ui {
 struct StringTables;
 }
-
-// The rows of the search's table; one row per CatalogRow, five columns.
-class CatalogRowsModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setRows(std::vector<CatalogRow> rows);
-    void appendRows(std::vector<CatalogRow>& rows);
-    void setHeaders(const QStringList& headers);
-    const std::vector<CatalogRow>& rows() const { return m_rows; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-private:
-    std::vector<CatalogRow> m_rows;
-    QStringList m_headers;
-};
 
 class TCatalogForm : public FilterWindow {
     Q_OBJECT
